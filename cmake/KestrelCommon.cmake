@@ -1,0 +1,20 @@
+# Settings every target of the project shares: link kestrel_common PRIVATE.
+add_library(kestrel_common INTERFACE)
+target_compile_features(kestrel_common INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+target_compile_options(kestrel_common INTERFACE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Wno-missing-field-initializers>)
+target_compile_definitions(kestrel_common INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_USE_QSTRINGBUILDER
+    QT_NO_KEYWORDS)
+
+if(KESTREL_SANITIZE)
+    set(_kestrel_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(${_kestrel_san})
+    add_link_options(${_kestrel_san})
+endif()

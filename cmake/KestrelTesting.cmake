@@ -1,0 +1,37 @@
+# kestrel_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [GUI] [NETNS] [TIMEOUT <s>])
+#
+# One executable per tested class or area. GUI tests run with the offscreen Qt platform.
+# NETNS tests run inside a private network namespace that holds only loopback, so that
+# nothing they send can leave the machine (scripts/netns-run).
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(kestrel_add_test)
+    cmake_parse_arguments(T "GUI;NETNS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE kestrel_common GTest::gtest GTest::gmock ${T_LIBS})
+    if(T_GUI)
+        target_link_libraries(${T_NAME} PRIVATE Qt6::Widgets Qt6::Test)
+    endif()
+    target_compile_definitions(${T_NAME} PRIVATE
+        KESTREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KESTREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    if(T_NETNS)
+        add_test(NAME ${T_NAME}
+                 COMMAND ${PROJECT_SOURCE_DIR}/scripts/netns-run $<TARGET_FILE:${T_NAME}>)
+        set_tests_properties(${T_NAME} PROPERTIES LABELS "netns")
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    endif()
+    set(_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    if(T_GUI)
+        list(APPEND _env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${_env}")
+endfunction()
