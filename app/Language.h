@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// One row of the built-in language table.
+struct LanguageEntry
+{
+    int id;
+    const char16_t* code;
+    const char16_t* displayName;
+    const char16_t* file;
+};
+
+constexpr int kLanguageCount = 26;
+// The 26 rows, row 0 English ("eng.lang") being the fall-back.
+const std::array<LanguageEntry, kLanguageCount>& LanguageTable();
+
+// Translator of language keys ("tx.", "ck.", "msg.", "info.", "menu.") to display texts.
+// One instance per thread that asks for one; one text table shared by all instances.
+// A missing key, or a key with an empty text, translates to the key itself.
+class CLanguage final
+{
+public:
+    static CLanguage* GetInstance();
+    bool Load(const QString& path, bool force = false);
+    QString GetText(const QString& key) const;
+
+    // Convenience for the common call: the calling thread's instance, then GetText.
+    static QString Text(const char* key) { return GetInstance()->GetText(QString::fromLatin1(key)); }
+
+private:
+    CLanguage() = default;
+    QString m_lastPath;
+};
