@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <string>
 
@@ -19,7 +18,11 @@ public:
     // Conversions
     static bool WideToAnsi(const QString& text, std::string& out);
     static bool WideToUtf8(const QString& text, std::string& out);
-    enum class CodePage { Ansi, Utf8 };
+    enum class CodePage
+    {
+        Ansi,
+        Utf8
+    };
     static bool WideToMultiByte(const QString& text, std::string& out, CodePage codePage);
     static bool Utf8ToWide(QString& out, const std::string& text); // undecodable text -> empty
     static bool WideToAnsiLarge(const QString& text, std::string& out);

@@ -12,9 +12,9 @@ class NamedInstanceLock final
 public:
     enum class State
     {
-        Acquired,      // this process is the first instance
-        AlreadyHeld,   // another process holds the name
-        Unavailable    // the lock could not be created at all
+        Acquired,    // this process is the first instance
+        AlreadyHeld, // another process (or another lock in this one) holds the name
+        Unavailable  // the lock could not be created at all
     };
 
     // Tries to take the lock called name; lockFolder defaults to $XDG_RUNTIME_DIR, else /tmp.

@@ -18,19 +18,26 @@ std::string ReadProfileString(const std::string& file, std::string_view section,
                               std::string_view defaultValue, std::size_t bufferChars = 4096);
 
 // Integer value of [section] key: leading decimal digits after an optional sign, like the
-// profile function; defaultValue when the key is absent; 0 when the value has no digits.
+// profile function; defaultValue when the key is absent; 0 when the value has no digits;
+// numbers beyond the int range are clamped to it.
 int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key, int defaultValue);
 
-// The raw "key=value" lines of [section] in file order: nothing trimmed (a blank before "="
-// belongs to the key), comment lines (";") and blank lines left out. Stops after
-// maxChars characters of section data (counting one terminator per line), like a buffer.
+// The raw lines of [section] in file order: nothing trimmed (a blank before "=" belongs to the
+// key), lines without "=" included for the caller to judge, comment lines (";") and blank lines
+// left out. Counts like a buffer of maxChars UTF-16 code units that holds each line with its
+// terminator plus a final one; the first line that does not fit whole ends the list.
 std::vector<std::string> ReadProfileSection(const std::string& file, std::string_view section,
                                             std::size_t maxChars = 1048576);
 
 // Writes [section] key=value: creates the file, the section or the key as needed, replaces
-// an existing value and keeps every other line of the file as it was. The new content is
+// an existing value and keeps every other line of the file as it was (a new key goes after the
+// section's last non-blank line; new lines use the file's line ending). The new content is
 // written to a temporary file beside it and renamed over the old one, so a failed write
-// never loses the file. Returns false when the file cannot be written.
+// never loses the file; its permissions are kept and a link is written through. Returns false,
+// leaving the file alone, when it cannot be written: a read-only file (no write permission bit,
+// even for a privileged user), a folder that refuses the temporary file, or a section, key or
+// value that would write other lines (a line break, a key holding "=", a section holding "]",
+// an empty section or key).
 bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value);
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class QObject;
 class QTimer;
@@ -33,6 +34,7 @@ private:
     QObject* m_owner;
     Handler m_onTimer;
     std::map<unsigned, std::unique_ptr<QTimer>> m_timers;
+    std::set<unsigned> m_killed; // ids whose timer is kept, stopped, after killTimer
 };
 
 } // namespace platform

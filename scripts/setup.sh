@@ -7,8 +7,10 @@ packages=(
     cmake ninja-build g++ clang pkg-config
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libssl-dev
     iproute2 util-linux
     xvfb xauth
+    fonts-wqy-microhei fonts-tlwg-loma-ttf
 )
 
 missing=()

@@ -1,0 +1,442 @@
+#include "ProfileFile.h"
+
+#include "CodePage.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+struct Line
+{
+    std::size_t start; // first byte of the line
+    std::size_t end;   // end of its text, before any "\r\n" or "\n"
+    std::size_t next;  // first byte of the following line
+};
+
+enum class LineKind
+{
+    Blank,
+    Comment,
+    Section,
+    Entry
+};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class ParsedFile
+{
+public:
+    explicit ParsedFile(std::string content) : m_content(std::move(content))
+    {
+        // A UTF-8 byte order mark is not part of the first line's text.
+        std::size_t pos = m_content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        while (pos < m_content.size()) {
+            const std::size_t newline = m_content.find('\n', pos);
+            const std::size_t stop = newline == std::string::npos ? m_content.size() : newline;
+            std::size_t end = stop;
+            if (end > pos && m_content[end - 1] == '\r') {
+                --end;
+            }
+            m_lines.push_back({pos, end, newline == std::string::npos ? stop : newline + 1});
+            pos = m_lines.back().next;
+        }
+    }
+
+    const std::string& content() const { return m_content; }
+    const std::vector<Line>& lines() const { return m_lines; }
+
+    std::string_view text(std::size_t index) const
+    {
+        const Line& line = m_lines[index];
+        return std::string_view(m_content).substr(line.start, line.end - line.start);
+    }
+
+    LineKind kind(std::size_t index) const
+    {
+        const std::string_view trimmed = Trim(text(index));
+        if (trimmed.empty()) {
+            return LineKind::Blank;
+        }
+        if (trimmed.front() == ';') {
+            return LineKind::Comment;
+        }
+        if (trimmed.front() == '[') {
+            return LineKind::Section;
+        }
+        return LineKind::Entry;
+    }
+
+    std::string_view sectionName(std::size_t index) const
+    {
+        std::string_view name = Trim(text(index)).substr(1);
+        const std::size_t close = name.find(']');
+        if (close != std::string_view::npos) {
+            name = name.substr(0, close);
+        }
+        return Trim(name);
+    }
+
+    // Lines [first, last) of the first section with this name; nullopt when there is none.
+    std::optional<std::pair<std::size_t, std::size_t>> findSection(std::string_view section) const
+    {
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            if (kind(i) == LineKind::Section && EqualsIgnoringCase(sectionName(i), Trim(section))) {
+                std::size_t last = i + 1;
+                while (last < m_lines.size() && kind(last) != LineKind::Section) {
+                    ++last;
+                }
+                return std::make_pair(i + 1, last);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The first "key=value" line of the section whose key matches.
+    std::optional<std::size_t> findKey(std::pair<std::size_t, std::size_t> range, std::string_view key) const
+    {
+        for (std::size_t i = range.first; i < range.second; ++i) {
+            if (kind(i) != LineKind::Entry) {
+                continue;
+            }
+            const std::string_view line = text(i);
+            const std::size_t equals = line.find('=');
+            if (equals != std::string_view::npos &&
+                EqualsIgnoringCase(Trim(line.substr(0, equals)), Trim(key))) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string m_content;
+    std::vector<Line> m_lines;
+};
+
+// The whole file; nullopt when it cannot be read (a missing file reads as empty).
+std::optional<std::string> ReadWholeFile(const std::string& path, bool& exists)
+{
+    exists = false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        if (errno == ENOENT) {
+            return std::string();
+        }
+        return std::nullopt;
+    }
+    exists = true;
+    std::string content;
+    char buffer[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        content.append(buffer, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+std::optional<std::string> FindValue(const std::string& file, std::string_view section, std::string_view key)
+{
+    bool exists = false;
+    std::optional<std::string> content = ReadWholeFile(file, exists);
+    if (!content || !exists) {
+        return std::nullopt;
+    }
+    const ParsedFile parsed(std::move(*content));
+    const auto range = parsed.findSection(section);
+    if (!range) {
+        return std::nullopt;
+    }
+    const auto index = parsed.findKey(*range, key);
+    if (!index) {
+        return std::nullopt;
+    }
+    const std::string_view line = parsed.text(*index);
+    std::string_view value = Trim(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+}
+
+// The longest prefix of text holding at most maxChars code points.
+std::string CutToCodePoints(std::string_view text, std::size_t maxChars)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Every byte that does not continue a sequence starts a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == maxChars) {
+                return std::string(text.substr(0, i));
+            }
+            ++count;
+        }
+    }
+    return std::string(text);
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for a moment,
+// for every thread).
+mode_t CurrentUmask()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    mode_t mask = 022;
+    if (status == nullptr) {
+        return mask;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& content, mode_t mode)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = fchmod(fd, mode) == 0;
+    std::size_t written = 0;
+    while (ok && written < content.size()) {
+        const ssize_t count = write(fd, content.data() + written, content.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+} // namespace
+
+std::string ReadProfileString(const std::string& file, std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::size_t bufferChars)
+{
+    if (bufferChars == 0) {
+        return {};
+    }
+    const std::optional<std::string> value = FindValue(file, section, key);
+    return CutToCodePoints(value ? std::string_view(*value) : defaultValue, bufferChars - 1);
+}
+
+int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key, int defaultValue)
+{
+    const std::optional<std::string> value = FindValue(file, section, key);
+    if (!value) {
+        return defaultValue;
+    }
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < value->size() && ((*value)[pos] == '-' || (*value)[pos] == '+')) {
+        negative = (*value)[pos] == '-';
+        ++pos;
+    }
+    long long number = 0;
+    for (; pos < value->size() && (*value)[pos] >= '0' && (*value)[pos] <= '9'; ++pos) {
+        // Saturate instead of overflowing on absurdly long numbers.
+        if (number <= LLONG_MAX / 10 - 10) {
+            number = number * 10 + ((*value)[pos] - '0');
+        }
+    }
+    if (negative) {
+        number = -number;
+    }
+    if (number > INT_MAX) {
+        return INT_MAX;
+    }
+    if (number < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(number);
+}
+
+std::vector<std::string> ReadProfileSection(const std::string& file, std::string_view section,
+                                            std::size_t maxChars)
+{
+    std::vector<std::string> result;
+    bool exists = false;
+    std::optional<std::string> content = ReadWholeFile(file, exists);
+    if (!content || !exists) {
+        return result;
+    }
+    const ParsedFile parsed(std::move(*content));
+    const auto range = parsed.findSection(section);
+    if (!range) {
+        return result;
+    }
+    // Counted like the caller's UTF-16 buffer: each line with its terminator, plus the final
+    // empty entry. A line that does not fit whole is left out with everything after it.
+    std::size_t used = 1;
+    for (std::size_t i = range->first; i < range->second; ++i) {
+        if (parsed.kind(i) != LineKind::Entry) {
+            continue;
+        }
+        const std::string_view line = parsed.text(i);
+        const std::size_t units = Utf8ToUtf16(line).size() + 1;
+        if (used + units > maxChars) {
+            break;
+        }
+        used += units;
+        result.emplace_back(line);
+    }
+    return result;
+}
+
+bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
+                        std::string_view value)
+{
+    // A line break or a stray "=" or "]" would write lines the reader takes for other keys or
+    // sections, so such names and values are refused.
+    if (Trim(section).empty() || Trim(key).empty() || HasLineBreak(section) || HasLineBreak(key) ||
+        HasLineBreak(value) || key.find('=') != std::string_view::npos ||
+        section.find(']') != std::string_view::npos) {
+        return false;
+    }
+
+    // Write through a link to the file it names, so that the link stays.
+    std::string path = file;
+    if (char* resolved = realpath(file.c_str(), nullptr)) {
+        path = resolved;
+        std::free(resolved);
+    }
+
+    mode_t mode = 0;
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) == 0) {
+        // A file without any write permission is read-only even for a privileged user, like
+        // the read-only attribute of the profile functions.
+        if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
+            return false;
+        }
+        mode = info.st_mode & 07777;
+    } else {
+        mode = 0666 & ~CurrentUmask();
+    }
+
+    bool exists = false;
+    std::optional<std::string> content = ReadWholeFile(path, exists);
+    if (!content) {
+        return false;
+    }
+    const ParsedFile parsed(std::move(*content));
+    const std::string& old = parsed.content();
+    const std::string newline = !parsed.lines().empty() && parsed.lines().front().end < old.size() &&
+                                        old[parsed.lines().front().end] == '\r'
+                                    ? "\r\n"
+                                    : "\n";
+    const auto endsWithNewline = [](const std::string& text) { return !text.empty() && text.back() == '\n'; };
+
+    std::string updated;
+    const auto range = parsed.findSection(section);
+    if (!range) {
+        updated = old;
+        if (!updated.empty() && !endsWithNewline(updated)) {
+            updated += newline;
+        }
+        updated += "[";
+        updated += section;
+        updated += "]" + newline;
+        updated += key;
+        updated += "=";
+        updated += value;
+        updated += newline;
+    } else if (const auto index = parsed.findKey(*range, key)) {
+        // Keep the key as it is spelled in the file; only the value changes.
+        const Line& line = parsed.lines()[*index];
+        const std::size_t equals = old.find('=', line.start);
+        updated = old.substr(0, equals + 1);
+        updated += value;
+        updated += old.substr(line.end);
+    } else {
+        // A new key goes after the section's last non-blank line.
+        std::size_t after = range->first - 1;
+        for (std::size_t i = range->first; i < range->second; ++i) {
+            if (parsed.kind(i) != LineKind::Blank) {
+                after = i;
+            }
+        }
+        const Line& line = parsed.lines()[after];
+        updated = old.substr(0, line.next);
+        if (!endsWithNewline(updated)) {
+            updated += newline;
+        }
+        updated += key;
+        updated += "=";
+        updated += value;
+        updated += newline;
+        updated += old.substr(line.next);
+    }
+    return WriteFileReplacing(path, updated, mode);
+}
+
+} // namespace platform

@@ -1,0 +1,245 @@
+#include "ProfileFile.h"
+
+#include "TempFolder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ProfileFileTest : public testing::Test
+{
+protected:
+    TempFolder m_folder;
+    std::string m_ini = m_folder.file("Config.ini");
+};
+
+TEST_F(ProfileFileTest, MissingFileSectionOrKeyGivesTheDefault)
+{
+    EXPECT_EQ(ReadProfileString(m_ini, "SETTING", "App_Name", "dflt"), "dflt");
+    EXPECT_EQ(ReadProfileInt(m_ini, "SETTING", "Count", 42), 42);
+    EXPECT_TRUE(ReadProfileSection(m_ini, "String").empty());
+
+    WriteText(m_ini, "[SETTING]\nApp_Name=Kestrel\n");
+    EXPECT_EQ(ReadProfileString(m_ini, "OTHER", "App_Name", "dflt"), "dflt");
+    EXPECT_EQ(ReadProfileString(m_ini, "SETTING", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ReadProfileInt(m_ini, "SETTING", "Missing", -7), -7);
+}
+
+TEST_F(ProfileFileTest, NamesCompareIgnoringCaseAndValuesAreTrimmed)
+{
+    WriteText(m_ini, "; comment\r\n"
+                     "  [ Setting ]  \r\n"
+                     "App_Name =  Kestrel Tool  \r\n"
+                     "Quoted=\"  spaced  \"\r\n"
+                     "Single='x'\r\n"
+                     "Unmatched=\"x'\r\n"
+                     "Empty=\r\n"
+                     "Equals=a=b\r\n"
+                     "[other]\r\n"
+                     "App_Name=Other\r\n");
+    EXPECT_EQ(ReadProfileString(m_ini, "SETTING", "app_name", ""), "Kestrel Tool");
+    EXPECT_EQ(ReadProfileString(m_ini, "setting", "APP_NAME", ""), "Kestrel Tool");
+    EXPECT_EQ(ReadProfileString(m_ini, "SETTING", "Quoted", ""), "  spaced  ");
+    EXPECT_EQ(ReadProfileString(m_ini, "SETTING", "Single", ""), "x");
+    EXPECT_EQ(ReadProfileString(m_ini, "SETTING", "Unmatched", ""), "\"x'");
+    EXPECT_EQ(ReadProfileString(m_ini, "SETTING", "Empty", "dflt"), "");
+    EXPECT_EQ(ReadProfileString(m_ini, "SETTING", "Equals", ""), "a=b");
+    EXPECT_EQ(ReadProfileString(m_ini, "OTHER", "App_Name", ""), "Other");
+}
+
+TEST_F(ProfileFileTest, FirstSectionAndFirstKeyWin)
+{
+    WriteText(m_ini, "[S]\nk=1\nk=2\n[T]\nk=3\n[s]\nk=4\nonly=5\n");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "k", ""), "1");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "only", "none"), "none");
+}
+
+TEST_F(ProfileFileTest, LinesBeforeAnySectionAndJunkLinesAreNoKeys)
+{
+    WriteText(m_ini, "k=outside\n[S]\njunk line\n=novalue\nk=inside\n");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "k", ""), "inside");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "junk line", "dflt"), "dflt");
+}
+
+TEST_F(ProfileFileTest, ReadsIntegersLikeTheProfileFunction)
+{
+    WriteText(m_ini, "[N]\na=12\nb=-5\nc=+7\nd=42abc\ne=abc\nf=\ng= 9 \nh=99999999999\ni=0x10\n");
+    struct Case
+    {
+        const char* key;
+        int expected;
+    };
+    for (const Case& c :
+         {Case{"a", 12}, Case{"b", -5}, Case{"c", 7}, Case{"d", 42}, Case{"e", 0}, Case{"f", 0}, Case{"g", 9},
+          Case{"h", 2147483647}, Case{"i", 0}, Case{"absent", 31}}) {
+        EXPECT_EQ(ReadProfileInt(m_ini, "N", c.key, 31), c.expected) << c.key;
+    }
+}
+
+TEST_F(ProfileFileTest, ValueIsCutToTheBufferSizeOnWholeCharacters)
+{
+    WriteText(m_ini, "[S]\nk=abcdef\nu=\xC3\xA9\xC3\xA9\xC3\xA9\n");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "k", "", 4), "abc");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "k", "", 1), "");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "k", "", 0), "");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "u", "", 3), "\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(ReadProfileString(m_ini, "S", "absent", "defaultvalue", 8), "default");
+}
+
+TEST_F(ProfileFileTest, SectionGivesRawLinesInOrder)
+{
+    WriteText(m_ini, "\xEF\xBB\xBF[String]\r\n"
+                     "tx.OK=OK\r\n"
+                     "tx.Cancel =Cancel\r\n"
+                     "\r\n"
+                     "; a comment\r\n"
+                     "  indented=yes\r\n"
+                     "no equals sign\r\n"
+                     "tx.Eq=a=b\r\n"
+                     "[Other]\r\n"
+                     "x=y\r\n");
+    const std::vector<std::string> expected = {"tx.OK=OK", "tx.Cancel =Cancel", "  indented=yes",
+                                               "no equals sign", "tx.Eq=a=b"};
+    EXPECT_EQ(ReadProfileSection(m_ini, "string"), expected);
+}
+
+TEST_F(ProfileFileTest, SectionReadStopsWhereTheBufferIsFull)
+{
+    WriteText(m_ini, "[S]\naa=1\nbb=2\ncc=3\n");
+    // Each line takes 5 units with its terminator, plus one final terminator.
+    EXPECT_EQ(ReadProfileSection(m_ini, "S", 16).size(), 3u);
+    EXPECT_EQ(ReadProfileSection(m_ini, "S", 15).size(), 2u);
+    EXPECT_EQ(ReadProfileSection(m_ini, "S", 11).size(), 2u);
+    EXPECT_EQ(ReadProfileSection(m_ini, "S", 10).size(), 1u);
+    EXPECT_TRUE(ReadProfileSection(m_ini, "S", 0).empty());
+}
+
+TEST_F(ProfileFileTest, WriteCreatesTheFileSectionAndKey)
+{
+    ASSERT_TRUE(WriteProfileString(m_ini, "LANGUAGE_CFG", "Default", "English"));
+    EXPECT_EQ(ReadText(m_ini), "[LANGUAGE_CFG]\nDefault=English\n");
+    ASSERT_TRUE(WriteProfileString(m_ini, "DEVINFO_CFG", "Dev_Info", "1023"));
+    EXPECT_EQ(ReadText(m_ini), "[LANGUAGE_CFG]\nDefault=English\n[DEVINFO_CFG]\nDev_Info=1023\n");
+    ASSERT_TRUE(WriteProfileString(m_ini, "language_cfg", "Other", "x"));
+    EXPECT_EQ(ReadText(m_ini), "[LANGUAGE_CFG]\nDefault=English\nOther=x\n[DEVINFO_CFG]\nDev_Info=1023\n");
+    EXPECT_EQ(ReadProfileInt(m_ini, "DEVINFO_CFG", "Dev_Info", 0), 1023);
+}
+
+TEST_F(ProfileFileTest, ReplacingAValueKeepsEveryOtherByte)
+{
+    const std::string before = "; Kestrel settings\r\n"
+                               "[SETTING]\r\n"
+                               "App_Name = Kestrel\r\n"
+                               "\r\n"
+                               "[SEARCH_CFG]\r\n"
+                               "  Sel_Time =5 ; five\r\n"
+                               "Periodic_Search=0\r\n"
+                               "\r\n"
+                               "[LAST]\r\n"
+                               "x=1";
+    WriteText(m_ini, before);
+    ASSERT_TRUE(WriteProfileString(m_ini, "search_cfg", "SEL_TIME", "30"));
+    std::string expected = before;
+    expected.replace(expected.find("5 ; five"), 8, "30");
+    EXPECT_EQ(ReadText(m_ini), expected);
+
+    // A new key of a middle section goes after its last line, before the blank line.
+    ASSERT_TRUE(WriteProfileString(m_ini, "SETTING", "Version", "1.0"));
+    expected.insert(expected.find("\r\n\r\n[SEARCH_CFG]") + 2, "Version=1.0\r\n");
+    EXPECT_EQ(ReadText(m_ini), expected);
+
+    // A last line without a line break gets one before the new key.
+    ASSERT_TRUE(WriteProfileString(m_ini, "LAST", "y", "2"));
+    expected += "\r\ny=2\r\n";
+    EXPECT_EQ(ReadText(m_ini), expected);
+}
+
+TEST_F(ProfileFileTest, WriteRefusesTextsThatWouldForgeLines)
+{
+    WriteText(m_ini, "[S]\nk=1\n");
+    EXPECT_FALSE(WriteProfileString(m_ini, "S", "k", "2\n[ADMIN]\nx=1"));
+    EXPECT_FALSE(WriteProfileString(m_ini, "S", "a=b", "1"));
+    EXPECT_FALSE(WriteProfileString(m_ini, "S]x", "k", "1"));
+    EXPECT_FALSE(WriteProfileString(m_ini, "", "k", "1"));
+    EXPECT_FALSE(WriteProfileString(m_ini, "S", "", "1"));
+    EXPECT_EQ(ReadText(m_ini), "[S]\nk=1\n");
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFileIsLeftAlone)
+{
+    WriteText(m_ini, "[S]\nk=1\n");
+    ASSERT_EQ(chmod(m_ini.c_str(), 0444), 0);
+    EXPECT_FALSE(WriteProfileString(m_ini, "S", "k", "2"));
+    EXPECT_EQ(ReadText(m_ini), "[S]\nk=1\n");
+}
+
+TEST_F(ProfileFileTest, MissingFolderGivesFalse)
+{
+    EXPECT_FALSE(WriteProfileString(m_folder.file("absent/Config.ini"), "S", "k", "1"));
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFolderGivesFalseAndLeavesTheFile)
+{
+    WriteText(m_ini, "[S]\nk=1\n");
+    ASSERT_EQ(chmod(m_folder.path().c_str(), 0555), 0);
+    // A privileged user writes anywhere; run the write as an ordinary one.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        _exit(WriteProfileString(m_ini, "S", "k", "2") ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    chmod(m_folder.path().c_str(), 0700);
+    EXPECT_EQ(ReadText(m_ini), "[S]\nk=1\n");
+}
+
+TEST_F(ProfileFileTest, WriteKeepsTheFileModeAndFollowsALink)
+{
+    WriteText(m_ini, "[S]\nk=1\n");
+    ASSERT_EQ(chmod(m_ini.c_str(), 0640), 0);
+    const std::string link = m_folder.file("link.ini");
+    ASSERT_EQ(symlink(m_ini.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(WriteProfileString(link, "S", "k", "2"));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(m_ini.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadText(m_ini), "[S]\nk=2\n");
+}
+
+TEST_F(ProfileFileTest, Utf8NamesAndValuesRoundTrip)
+{
+    ASSERT_TRUE(WriteProfileString(m_ini, "LANGUAGE_CFG", "Default", "简体中文"));
+    EXPECT_EQ(ReadProfileString(m_ini, "LANGUAGE_CFG", "Default", ""), "简体中文");
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "Tool.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+class ScopedEnv final
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv()
+    {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(ToolFoldersTest, LocalLowFolderIsPreferredWhenItExists)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string base = temp.path().toStdString() + "/Users/u1/AppData/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base + "Local")));
+    ScopedEnv data("XDG_DATA_HOME", (base + "Local").c_str());
+
+    std::string out;
+    EXPECT_EQ(Tool::GetLocalLowFolder(out), 1);
+    EXPECT_EQ(out, base + "Local/Lanzetta/");
+    EXPECT_FALSE(Tool::FolderExists(out)); // not created here
+
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base + "LocalLow")));
+    EXPECT_EQ(Tool::GetLocalLowFolder(out), 1);
+    EXPECT_EQ(out, base + "LocalLow/Lanzetta/");
+}
+
+TEST(ToolFoldersTest, LocalLowFolderOnAnOrdinaryLinuxHome)
+{
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+    ScopedEnv home("HOME", "/home/u1");
+    std::string out;
+    EXPECT_EQ(Tool::GetLocalLowFolder(out), 1);
+    EXPECT_EQ(out, "/home/u1/.local/share/Lanzetta/");
+}
+
+TEST(ToolFoldersTest, NoUsableFolderLeavesTheOutputAlone)
+{
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
+    std::string out = "untouched";
+    EXPECT_EQ(Tool::GetLocalLowFolder(out), -1);
+    EXPECT_EQ(out, "untouched");
+}
+
+TEST(ToolFoldersTest, CreateDirectoryChainCreatesEveryFolderEndingInASlash)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string root = temp.path().toStdString();
+    Tool::CreateDirectoryChain(root + "/a/b/c");
+    EXPECT_TRUE(Tool::FolderExists(root + "/a/"));
+    EXPECT_TRUE(Tool::FolderExists(root + "/a/b/"));
+    EXPECT_FALSE(Tool::FolderExists(root + "/a/b/c"));
+
+    Tool::CreateDirectoryChain(root + "/a/b/c/"); // existing folders are fine
+    EXPECT_TRUE(Tool::FolderExists(root + "/a/b/c"));
+
+    // Only the first 1023 bytes of a path count.
+    std::string longPath = root + "/d";
+    while (longPath.size() < 1100) {
+        longPath += "/123456789";
+    }
+    Tool::CreateDirectoryChain(longPath);
+    const std::size_t lastInside = longPath.rfind('/', 1022);
+    const std::size_t firstOutside = longPath.find('/', 1023);
+    EXPECT_TRUE(Tool::FolderExists(longPath.substr(0, lastInside + 1)));
+    EXPECT_FALSE(Tool::FolderExists(longPath.substr(0, firstOutside + 1)));
+}
+
+} // namespace
