@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 
 // One row of the built-in language table.
@@ -20,6 +19,8 @@ const std::array<LanguageEntry, kLanguageCount>& LanguageTable();
 // Translator of language keys ("tx.", "ck.", "msg.", "info.", "menu.") to display texts.
 // One instance per thread that asks for one; one text table shared by all instances.
 // A missing key, or a key with an empty text, translates to the key itself.
+// Load reads the file into a new table and swaps it in under a reader-writer lock, so GetText
+// on a worker thread never sees a half-built table and never waits for the file.
 class CLanguage final
 {
 public:
@@ -27,8 +28,14 @@ public:
     bool Load(const QString& path, bool force = false);
     QString GetText(const QString& key) const;
 
-    // Convenience for the common call: the calling thread's instance, then GetText.
-    static QString Text(const char* key) { return GetInstance()->GetText(QString::fromLatin1(key)); }
+    // Convenience for the common call: the calling thread's instance, then GetText; without an
+    // instance (out of memory, already reported) the key itself.
+    static QString Text(const char* key)
+    {
+        const CLanguage* language = GetInstance();
+        const QString keyText = QString::fromLatin1(key);
+        return language != nullptr ? language->GetText(keyText) : keyText;
+    }
 
 private:
     CLanguage() = default;
