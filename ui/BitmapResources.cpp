@@ -1,0 +1,6 @@
+#include "BitmapResources.h"
+
+QImage BitmapResources::Load(int id)
+{
+    return QImage(QStringLiteral(":/bitmaps/%1.bmp").arg(id));
+}
