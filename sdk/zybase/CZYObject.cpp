@@ -1,0 +1,3 @@
+#include "CZYObject.h"
+
+CZYObject::~CZYObject() = default;

@@ -1,0 +1,40 @@
+#include "DeviceTransport.h"
+
+#include "ZYCore.h"
+
+#include <mutex>
+
+DeviceTransport::~DeviceTransport() = default;
+
+namespace {
+
+std::mutex g_factoryMutex;
+DeviceTransportFactory g_factory;
+
+} // namespace
+
+void ZYSetDeviceTransportFactory(DeviceTransportFactory factory)
+{
+    std::lock_guard lock(g_factoryMutex);
+    g_factory = std::move(factory);
+}
+
+int ZYConnectDevice(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport)
+{
+    DeviceTransportFactory factory;
+    {
+        std::lock_guard lock(g_factoryMutex);
+        factory = g_factory;
+    }
+    if (!url.IsValid())
+        return ZY_ERR_INVALID_URL;
+    // The TCP link to the device plugs in here; without a factory nothing can be reached.
+    if (!factory)
+        return ZY_ERR_CONNECT;
+    int rc = factory(url, timeoutMs > 0 ? timeoutMs : ZY_DEFAULT_TIMEOUT_MS, transport);
+    if (rc == ZY_OK && !transport)
+        return ZY_ERR_CONNECT;
+    if (rc != ZY_OK)
+        transport.reset();
+    return rc;
+}

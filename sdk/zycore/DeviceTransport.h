@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CZYUrl.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The link to one device that the sessions of the device libraries speak through. The library
+// sends a request (a command number and a body) and waits for the one answer, at most timeoutMs.
+class DeviceTransport
+{
+public:
+    virtual ~DeviceTransport();
+
+    // 0 with the answer's body; ZY_ERR_TIMEOUT when no answer came within timeoutMs; ZY_ERR_CONNECT
+    // when the link is gone; ZY_ERR_DEVICE or ZY_ERR_UNSUPPORTED when the device refused. Never
+    // blocks longer than timeoutMs.
+    virtual int Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
+                        std::vector<std::uint8_t>& answer, int timeoutMs) = 0;
+};
+
+// Makes the link for a parsed zoxa URL: connects to host and port and logs in with the URL's user
+// name and password within timeoutMs. 0 with the transport, or a ZYResult error.
+using DeviceTransportFactory =
+    std::function<int(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport)>;
+
+// Replaces the factory that every later open uses; an empty one restores the built-in factory.
+void ZYSetDeviceTransportFactory(DeviceTransportFactory factory);
+// Connects through the current factory.
+int ZYConnectDevice(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport);

@@ -1,0 +1,27 @@
+#include "ZYFrameSource.h"
+
+#include "TestPatternSource.h"
+
+ZYFrameSource::~ZYFrameSource() = default;
+
+namespace {
+
+ZYFrameSourceFactory& Factory()
+{
+    static ZYFrameSourceFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void ZYPanelSetFrameSourceFactory(ZYFrameSourceFactory factory)
+{
+    Factory() = std::move(factory);
+}
+
+std::unique_ptr<ZYFrameSource> ZYPanelMakeFrameSource(const CZYUrl& url)
+{
+    if (Factory())
+        return Factory()(url);
+    return TestPatternSource::Create(url);
+}
