@@ -1,0 +1,73 @@
+// Search benchmark: a fleet of simulated devices on loopback, one multi-interface search with
+// a 3000 ms window per round. Reports how many devices were found and how long after the
+// window the call returned.
+//
+//   search_bench [devices=1024] [rounds=5] [timeout-ms=3000]
+//
+// It only runs inside a private network namespace and re-enters one through scripts/netns-run.
+
+#include "FleetFile.h"
+#include "Scoutlink.h"
+#include "Simulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (const char* inside = std::getenv("KESTREL_IN_NETNS"); !inside || std::strcmp(inside, "1") != 0) {
+        const std::string runner = std::string(KESTREL_SOURCE_DIR) + "/scripts/netns-run";
+        std::vector<char*> args{const_cast<char*>(runner.c_str())};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        ::execv(runner.c_str(), args.data());
+        std::perror("search_bench: cannot enter a network namespace");
+        return 1;
+    }
+    const int devices = argc > 1 ? std::atoi(argv[1]) : 1024;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int timeoutMs = argc > 3 ? std::atoi(argv[3]) : 3000;
+    if (devices <= 0 || rounds <= 0 || timeoutMs < 0) {
+        std::fprintf(stderr, "usage: search_bench [devices] [rounds] [timeout-ms]\n");
+        return 2;
+    }
+
+    kestrel::devsim::Simulator simulator(
+        kestrel::devsim::FleetFile::generate(static_cast<std::size_t>(devices)));
+    std::string error;
+    if (!simulator.start(error)) {
+        std::fprintf(stderr, "search_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::uint8_t> buffer(SDK_SEARCH_BUFFER_SIZE);
+    std::vector<double> overshoots;
+    int worstFound = devices;
+    std::printf("fleet: %d devices, window: %d ms, rounds: %d\n", devices, timeoutMs, rounds);
+    for (int r = 0; r < rounds; ++r) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        int count = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const int result =
+            SDK_SearchDevices_v1_v3_MultiEth(buffer.data(), SDK_SEARCH_BUFFER_SIZE, &count, 2, timeoutMs);
+        const double elapsedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double overshoot = elapsedMs - timeoutMs;
+        overshoots.push_back(overshoot);
+        worstFound = std::min(worstFound, count);
+        std::printf("round %d: result %d, found %d of %d, returned %.2f ms after the window\n", r + 1, result,
+                    count, devices, overshoot);
+    }
+    std::sort(overshoots.begin(), overshoots.end());
+    std::printf("summary: fewest found %d of %d; after the window min %.2f ms, median %.2f ms, max %.2f ms\n",
+                worstFound, std::min(devices, SDK_MAX_SEARCH_ENTRIES), overshoots.front(),
+                overshoots[overshoots.size() / 2], overshoots.back());
+    simulator.stop();
+    return worstFound == std::min(devices, SDK_MAX_SEARCH_ENTRIES) ? 0 : 1;
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# run-demo.sh [COMMAND [ARGS...]]
+#
+# Installs what the build needs, builds the program and the device simulator, and runs
+# COMMAND (by default the program, build/bin/kestrel) beside a simulated fleet inside a
+# private network namespace that holds only loopback: the program's LAN search finds the
+# simulated cameras and recorders there, and nothing leaves the machine.
+#
+# KESTREL_DEMO_FLEET names another fleet file; KESTREL_DEMO_DEVICES sets how many generated
+# devices join it (default 40).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$(nproc)"
+
+fleet=${KESTREL_DEMO_FLEET:-devsim/fleets/demo.fleet}
+fleet_args=(--fleet "$fleet")
+if [ "${KESTREL_DEMO_DEVICES:-40}" -gt 0 ]; then
+    fleet_args+=(--generate "${KESTREL_DEMO_DEVICES:-40}" --first-ip 127.1.0.1)
+fi
+if [ $# -eq 0 ]; then
+    set -- build/bin/kestrel
+fi
+exec bash scripts/devsim-netns "${fleet_args[@]}" -- "$@"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "wire/Message.h"
+#include "wire/UniqueFd.h"
+
+#include <cstdint>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+
+// Blocking helpers over POSIX sockets for framed messages; every wait has a deadline.
+namespace kestrel::wire {
+
+enum class ConnectResult
+{
+    Connected,
+    Refused, // nothing listens, or the address is not reachable
+    TimedOut,
+    Failed,
+};
+
+enum class ReadResult
+{
+    Ok,
+    TimedOut,
+    Closed,
+    Garbage, // a frame that does not decode; the stream cannot be trusted any more
+};
+
+// "a.b.c.d" only; anything else gives nullopt.
+std::optional<in_addr> parseIpv4(const std::string& text);
+std::string ipv4Text(in_addr address);
+bool isLoopback(in_addr address);
+
+ConnectResult connectTcp(const std::string& ip, std::uint16_t port, int timeoutMs, UniqueFd& out);
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int timeoutMs);
+bool sendMessage(int fd, const Message& message, int timeoutMs);
+ReadResult readMessage(int fd, Message& out, int timeoutMs, std::uint32_t maxBody = kMaxBodySize);
+
+} // namespace kestrel::wire

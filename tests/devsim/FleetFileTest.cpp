@@ -1,0 +1,171 @@
+#include "FleetFile.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using kestrel::devsim::DeviceClass;
+using kestrel::devsim::DeviceState;
+using kestrel::devsim::FleetFile;
+
+TEST(FleetFile, ReadsEveryKey)
+{
+    const std::string text = R"(# two devices
+[device]
+class = recorder
+mac = 02:4B:53:AA:BB:CC
+ip = 127.9.0.1
+netmask = 255.255.255.0
+gateway = 127.9.0.254
+dns1 = 127.0.0.53
+dns2 = 127.0.0.54
+dhcp = on
+tcp_port = 9700
+http_port = 8080
+onvif_port = 0
+rtsp_port = 1554
+type = NVR
+model = NVR-3216
+cloud_id = KS123
+version = V4.0.1
+release_time = 2025-11-30
+device_time = 2026-01-01 00:00:00
+start_time = 2025-12-31 23:00:00
+customer = C0123
+flags = 0x09
+user = admin zeduv
+user = viewer look 1
+user = guest
+lock_after = 3
+upgrade_ms = 250
+fault = slow 1200
+fault = refuse 7
+fault = upgrade-stall 55
+fault = upgrade-fail 80
+fault = garbage
+fault = duplicate
+channels = 16   # kept for other handlers
+
+[device]
+mac = 02:4B:53:AA:BB:CD
+ip = 127.9.0.2
+fault = silent
+)";
+    std::vector<DeviceState> devices;
+    std::string error;
+    ASSERT_TRUE(FleetFile::parse(text, devices, error)) << error;
+    ASSERT_EQ(devices.size(), 2u);
+    const DeviceState& d = devices[0];
+    EXPECT_EQ(d.deviceClass, DeviceClass::Recorder);
+    EXPECT_EQ(d.mac, "02:4B:53:AA:BB:CC");
+    EXPECT_EQ(d.ip, "127.9.0.1");
+    EXPECT_EQ(d.netmask, "255.255.255.0");
+    EXPECT_EQ(d.gateway, "127.9.0.254");
+    EXPECT_EQ(d.dns1, "127.0.0.53");
+    EXPECT_EQ(d.dns2, "127.0.0.54");
+    EXPECT_EQ(d.dhcp, 1);
+    EXPECT_EQ(d.tcpPort, 9700);
+    EXPECT_EQ(d.httpPort, 8080);
+    EXPECT_EQ(d.onvifPort, 0);
+    EXPECT_EQ(d.rtspPort, 1554);
+    EXPECT_EQ(d.type, "NVR");
+    EXPECT_EQ(d.model, "NVR-3216");
+    EXPECT_EQ(d.cloudId, "KS123");
+    EXPECT_EQ(d.version, "V4.0.1");
+    EXPECT_EQ(d.releaseTime, "2025-11-30");
+    EXPECT_EQ(d.deviceTime, "2026-01-01 00:00:00");
+    EXPECT_EQ(d.startTime, "2025-12-31 23:00:00");
+    EXPECT_EQ(d.customerCode, "C0123");
+    EXPECT_EQ(d.flags, 9);
+    ASSERT_EQ(d.users.size(), 3u);
+    EXPECT_EQ(d.users[1].name, "viewer");
+    EXPECT_EQ(d.users[1].password, "look");
+    EXPECT_EQ(d.users[1].group, 1);
+    EXPECT_EQ(d.users[2].password, "");
+    EXPECT_EQ(d.lockAfter, 3);
+    EXPECT_EQ(d.upgradeMs, 250);
+    EXPECT_EQ(d.faults.slowMs, 1200);
+    EXPECT_EQ(d.faults.refuseLogin, 7);
+    EXPECT_EQ(d.faults.upgradeStallAt, 55);
+    EXPECT_EQ(d.faults.upgradeFailAt, 80);
+    EXPECT_TRUE(d.faults.garbage);
+    EXPECT_TRUE(d.faults.duplicate);
+    EXPECT_FALSE(d.faults.silent);
+    EXPECT_EQ(d.extra.at("channels"), "16");
+    EXPECT_TRUE(devices[1].faults.silent);
+    EXPECT_EQ(devices[1].deviceClass, DeviceClass::Camera);
+}
+
+TEST(FleetFile, RefusesBrokenFilesWithTheLine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mac = 02:4B:53:00:00:01\n", "line 1: key outside a [device] section"},
+        {"[device]\nmac = 02:4B:53:00:00:01\n", "a device needs mac and ip"},
+        {"[device]\nmac = 02-4B-53-00-00-01\nip = 127.0.0.2\n", "line 2: mac: bad MAC"},
+        {"[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.256\n", "line 3: ip: bad IPv4 address"},
+        {"[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\ntcp_port = 70000\n",
+         "line 4: tcp_port: bad number"},
+        {"[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\nclass = printer\n", "line 4: class"},
+        {"[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\nfault = slow\n", "line 4: fault"},
+        {"[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\nfault = explode\n",
+         "line 4: fault: unknown fault"},
+        {"[fleet]\n", "line 1: unknown section [fleet]"},
+        {"[device]\nip 127.0.0.2\n", "line 2: expected key = value"},
+    };
+    for (const auto& c : cases) {
+        std::vector<DeviceState> devices{DeviceState{}};
+        std::string error;
+        EXPECT_FALSE(FleetFile::parse(c.text, devices, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
+        EXPECT_EQ(devices.size(), 1u) << "a failed parse leaves the list alone";
+    }
+}
+
+TEST(FleetFile, GeneratesDistinctLoopbackDevicesAndWritesThemBack)
+{
+    const auto devices = FleetFile::generate(600, "127.1.0.250");
+    ASSERT_EQ(devices.size(), 600u);
+    std::set<std::string> ips;
+    std::set<std::string> macs;
+    int recorders = 0;
+    for (const auto& d : devices) {
+        ips.insert(d.ip);
+        macs.insert(d.mac);
+        EXPECT_EQ(d.ip.rfind("127.", 0), 0u);
+        EXPECT_NE(d.ip.substr(d.ip.rfind('.')), ".0");
+        EXPECT_NE(d.ip.substr(d.ip.rfind('.')), ".255");
+        recorders += d.deviceClass == DeviceClass::Recorder;
+        if (d.deviceClass == DeviceClass::Recorder) {
+            EXPECT_EQ(d.onvifPort, 0);
+        }
+    }
+    EXPECT_EQ(ips.size(), 600u);
+    EXPECT_EQ(macs.size(), 600u);
+    EXPECT_EQ(recorders, 150);
+    EXPECT_EQ(devices[0].ip, "127.1.0.250");
+    EXPECT_EQ(devices[5].ip, "127.1.1.1");
+
+    auto withFaults = devices;
+    withFaults[1].faults.slowMs = 300;
+    withFaults[2].faults.silent = true;
+    withFaults[3].users.push_back({"guest", "", 0});
+    std::vector<DeviceState> back;
+    std::string error;
+    ASSERT_TRUE(FleetFile::parse(FleetFile::format(withFaults), back, error)) << error;
+    ASSERT_EQ(back.size(), withFaults.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].mac, withFaults[i].mac);
+        EXPECT_EQ(back[i].ip, withFaults[i].ip);
+        EXPECT_EQ(back[i].model, withFaults[i].model);
+        EXPECT_EQ(back[i].flags, withFaults[i].flags);
+        EXPECT_EQ(back[i].onvifPort, withFaults[i].onvifPort);
+        EXPECT_EQ(back[i].users.size(), withFaults[i].users.size());
+    }
+    EXPECT_EQ(back[1].faults.slowMs, 300);
+    EXPECT_TRUE(back[2].faults.silent);
+    EXPECT_EQ(back[3].users.back().password, "");
+}
