@@ -142,8 +142,10 @@ int main(int argc, char** argv)
             std::printf("%-34s %12.1f %12.1f %8.1f\n", name, r.deliveredPerSecond, r.drawnPerSecond,
                         r.cpuPercent);
         }
-        // The built-in test picture, drawn as it is rendered on the window's thread.
-        Result r = Run(window, {}, seconds, [] { return 0; });
+        // The local test picture, drawn as it is rendered on the window's thread.
+        Result r = Run(
+            window, [](const CZYUrl& url) { return TestPatternSource::Create(url); }, seconds,
+            [] { return 0; });
         char name[64];
         std::snprintf(name, sizeof name, "window %dx%d, test picture", windowSize.width(),
                       windowSize.height());

@@ -109,8 +109,8 @@ bool ConfigHandler::importText(const std::string& text, DeviceState& device)
         std::vector<std::uint8_t> bytes;
         const std::string digits = key.substr(6);
         const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (r.ec != std::errc() || !unhex(value, bytes) || bytes.empty() ||
-            next.block(number).size() != bytes.size())
+        if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !unhex(value, bytes) ||
+            bytes.empty() || next.block(number).size() != bytes.size())
             return false;
         next.blocks[number] = bytes;
     }

@@ -38,14 +38,18 @@ bool toInt(const std::string& text, int& out)
 {
     if (text.empty())
         return false;
-    int base = 10;
-    std::string digits = text;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        base = 16;
-        digits = digits.substr(2);
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        // Hex is a bit pattern: all 32 bits, as the file writer prints any value (negative too).
+        std::uint32_t bits = 0;
+        const char* end = text.data() + text.size();
+        const auto r = std::from_chars(text.data() + 2, end, bits, 16);
+        if (r.ec != std::errc() || r.ptr != end)
+            return false;
+        out = static_cast<int>(bits);
+        return true;
     }
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), out, base);
-    return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
 bool validMac(const std::string& mac)
@@ -225,6 +229,9 @@ bool FleetFile::parse(const std::string& text, std::vector<DeviceState>& devices
         const DeviceState& d = parsed.back();
         if (d.mac.empty() || d.ip.empty())
             return fail("a device needs mac and ip");
+        // Keys of the configuration objects, checked now so that a typing error shows at load.
+        if (std::string why; !ZyDeviceState().prepare(d, &why))
+            return fail(why);
         return true;
     };
     while (std::getline(in, line)) {

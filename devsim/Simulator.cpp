@@ -6,6 +6,7 @@
 #include "UpgradeHandler.h"
 #include "ZyConfigHandler.h"
 #include "ZyStreamHandler.h"
+#include "ZyWebPort.h"
 #include "wire/MessageTypes.h"
 #include "wire/StreamIo.h"
 
@@ -342,6 +343,8 @@ bool Simulator::start(std::string& error)
     if (m_configFd >= 0)
         m_configThread = std::thread(&Simulator::configLoop, this);
     m_acceptThread = std::thread(&Simulator::acceptLoop, this);
+    m_webPort = std::make_unique<ZyWebPort>(*this);
+    m_webPort->start();
     return true;
 }
 
@@ -356,6 +359,7 @@ void Simulator::stop()
     if (m_configThread.joinable())
         m_configThread.join();
     m_acceptThread.join();
+    m_webPort.reset();
     reapConnections(true);
     ::close(m_searchFd);
     if (m_configFd >= 0)

@@ -18,6 +18,8 @@
 
 namespace kestrel::devsim {
 
+class ZyWebPort;
+
 // Plays a fleet of devices on loopback addresses: the UDP search, the LAN configuration
 // protocol and a TCP session per device, with handlers dispatched by message type.
 class Simulator final
@@ -94,6 +96,7 @@ private:
     std::vector<Listener> m_listeners; // owned by the accept thread while running
     std::mutex m_connectionsMutex;
     std::list<std::unique_ptr<Connection>> m_connections;
+    std::unique_ptr<ZyWebPort> m_webPort; // the devices' web interfaces
 };
 
 } // namespace kestrel::devsim

@@ -1,5 +1,6 @@
 #include "DeviceTransport.h"
 
+#include "TcpDeviceTransport.h"
 #include "ZYCore.h"
 
 #include <mutex>
@@ -28,9 +29,9 @@ int ZYConnectDevice(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTran
     }
     if (!url.IsValid())
         return ZY_ERR_INVALID_URL;
-    // The TCP link to the device plugs in here; without a factory nothing can be reached.
+    // Without a factory of its own a caller talks to the device over its TCP session.
     if (!factory)
-        return ZY_ERR_CONNECT;
+        factory = TcpDeviceTransport::Connect;
     int rc = factory(url, timeoutMs > 0 ? timeoutMs : ZY_DEFAULT_TIMEOUT_MS, transport);
     if (rc == ZY_OK && !transport)
         return ZY_ERR_CONNECT;

@@ -1,6 +1,6 @@
 #include "ZYFrameSource.h"
 
-#include "TestPatternSource.h"
+#include "NetworkFrameSource.h"
 
 ZYFrameSource::~ZYFrameSource() = default;
 
@@ -23,5 +23,5 @@ std::unique_ptr<ZYFrameSource> ZYPanelMakeFrameSource(const CZYUrl& url)
 {
     if (Factory())
         return Factory()(url);
-    return TestPatternSource::Create(url);
+    return NetworkFrameSource::Create(url);
 }

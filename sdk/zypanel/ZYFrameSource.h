@@ -22,6 +22,7 @@ public:
 // Makes the source for a parsed live-video address; null when the stream cannot be played.
 using ZYFrameSourceFactory = std::function<std::unique_ptr<ZYFrameSource>(const CZYUrl& url)>;
 
-// Replaces the factory of later opens; an empty one restores the built-in test picture.
+// Replaces the factory of later opens; an empty one restores the built-in source, which plays the
+// stream from the device over the network.
 void ZYPanelSetFrameSourceFactory(ZYFrameSourceFactory factory);
 std::unique_ptr<ZYFrameSource> ZYPanelMakeFrameSource(const CZYUrl& url);

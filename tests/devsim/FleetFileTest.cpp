@@ -169,3 +169,36 @@ TEST(FleetFile, GeneratesDistinctLoopbackDevicesAndWritesThemBack)
     EXPECT_TRUE(back[2].faults.silent);
     EXPECT_EQ(back[3].users.back().password, "");
 }
+
+TEST(FleetFile, FlagsWithTheHighBitSurviveWritingAndReading)
+{
+    struct Case
+    {
+        const char* value;
+        int flags;
+    };
+    const Case cases[] = {
+        {"-1", -1},  {"0xffffffff", -1}, {"0x80000009", static_cast<int>(0x80000009u)},
+        {"0X09", 9}, {"-9", -9},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string("[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\nflags = ") + c.value + "\n";
+        std::vector<DeviceState> devices;
+        std::string error;
+        ASSERT_TRUE(FleetFile::parse(text, devices, error)) << c.value << ": " << error;
+        EXPECT_EQ(devices.at(0).flags, c.flags) << c.value;
+
+        std::vector<DeviceState> back;
+        ASSERT_TRUE(FleetFile::parse(FleetFile::format(devices), back, error)) << c.value << ": " << error;
+        EXPECT_EQ(back.at(0).flags, c.flags) << c.value;
+    }
+    for (const char* bad : {"0x100000000", "0x-1", "0x", "0x1g", "1x"}) {
+        std::vector<DeviceState> devices;
+        std::string error;
+        EXPECT_FALSE(FleetFile::parse(
+            std::string("[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\nflags = ") + bad + "\n", devices,
+            error))
+            << bad;
+    }
+}

@@ -33,7 +33,7 @@ TEST(ZYDeviceOpen, ChecksTheAddressAndTheLogin)
     ZYSetDeviceTransportFactory({});
     EXPECT_EQ(ZYDeviceOpen(&session, CZYUrl("zoxa://admin:p@@ss:w/rd@@@127.0.0.9:34567/"), 0, nullptr),
               ZY_ERR_CONNECT)
-        << "no transport plugged in";
+        << "nothing listens there";
     EXPECT_EQ(session, 0);
 
     ZYSetDeviceTransportFactory(FakeDevice::Factory(device));

@@ -49,6 +49,8 @@ protected:
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         ZYPanelInitialize("LZConfig.xml");
+        // The local test picture stands in for the device's stream here.
+        ZYPanelSetFrameSourceFactory([](const CZYUrl& url) { return TestPatternSource::Create(url); });
         ASSERT_EQ(ZYPanelCreate(&m_panel, m_window.get(), 1, 1, 1), ZY_PANEL_OK);
         ASSERT_NE(m_panel, 0);
         // The panel classes carry no meta-object of their own; they are found by name.
