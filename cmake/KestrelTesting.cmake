@@ -21,6 +21,7 @@ function(kestrel_add_test)
         set(T_TIMEOUT 300)
     endif()
     if(T_NETNS)
+        target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/NetnsGuard.cpp)
         add_test(NAME ${T_NAME}
                  COMMAND ${PROJECT_SOURCE_DIR}/scripts/netns-run $<TARGET_FILE:${T_NAME}>)
         set_tests_properties(${T_NAME} PROPERTIES LABELS "netns")
