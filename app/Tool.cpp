@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "Language.h"
 #include "Lockbox.h"
+#include "QrBitmapWriter.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -414,4 +415,30 @@ int Tool::DecryptText(std::string& text)
     }
     text = platform::Utf16ToUtf8(plain);
     return 1;
+}
+
+// ---- QR picture
+
+std::string Tool::MakeQrTempPath(const std::string& folder)
+{
+    return folder + "/QR_temp1.bmp";
+}
+
+bool Tool::MakeQrBitmap(const std::string& text, std::string& outPath, std::string folder)
+{
+    // The writer works on bounded buffers; a longer text or path is refused rather than cut, and
+    // the caller then finds whatever file stands under the name, as after any other failure.
+    char textBuffer[128] = {};
+    char pathBuffer[256] = {};
+    const std::string path = MakeQrTempPath(folder);
+    if (text.size() < sizeof textBuffer && path.size() < sizeof pathBuffer) {
+        std::memcpy(textBuffer, text.data(), text.size());
+        std::memcpy(pathBuffer, path.data(), path.size());
+        QrPictureRequest request{4, 33, 33};
+        int width = request.width;
+        int height = request.height;
+        WriteQrBitmap(textBuffer, pathBuffer, &request, &width, &height);
+    }
+    outPath = path;
+    return true;
 }

@@ -1,0 +1,1009 @@
+#include "CDlgDevInfo.h"
+
+#include "BitmapResources.h"
+#include "CDlgLoginLocal.h"
+#include "CDlgOperate.h"
+#include "CDlgTip.h"
+#include "CKestrelDlg.h"
+#include "CMyColorListCtrlEx.h"
+#include "CodePage.h"
+#include "CxSkinButton.h"
+#include "Language.h"
+#include "Scoutlink.h"
+#include "Tool.h"
+#include "UserMessages.h"
+#include "ZYPanel.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QThread>
+#include <QTreeWidgetItem>
+#include <arpa/inet.h>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<DeviceListColumn, CDlgDevInfo::kColumnCount> kColumnTable{{
+    {0, "ck.NO", 40, 1},
+    {1, "ck.IP", 150, 1},
+    {2, "ck.MAC", 120, 1},
+    {3, "ck.Type", 70, 1},
+    {4, "ck.Version", 180, 1},
+    {5, "ck.HTTP_port", 70, 1},
+    {6, "ck.TCP_port", 70, 1},
+    {7, "ck.Onvif_port", 70, 1},
+    {8, "ck.Model", 90, 1},
+    {9, "ck.Cloud", 90, 1},
+    {10, "ck.Dev_time", 105, 1},
+    {11, "ck.Dev_start_time", 125, 1},
+    {12, "ck.Release_time", 120, 1},
+    {13, "ck.Login_state", 100, 1},
+}};
+
+// Private messages of the panel to itself, for calls from worker threads.
+constexpr unsigned kMsgLoginPrompt = platform::WM_USER + 0x300;
+constexpr unsigned kMsgLoginState = platform::WM_USER + 0x301;
+
+// Size of the login output area handed to the library.
+constexpr std::size_t kLoginOutputSize = 54;
+
+bool IsEnterOrEscape(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+bool OnUiThread(const QObject* object)
+{
+    return QThread::currentThread() == object->thread();
+}
+
+// Dotted IPv4 text to a host-order number; text that does not parse sorts as 255.255.255.255.
+std::uint32_t IpValue(const std::string& ip)
+{
+    in_addr address{};
+    if (inet_pton(AF_INET, ip.c_str(), &address) != 1)
+        return 0xFFFFFFFFu;
+    return ntohl(address.s_addr);
+}
+
+template <typename T> int Compare3(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Unsigned byte-wise comparison of narrow texts.
+int CompareBytes(const std::string& a, const std::string& b)
+{
+    const int result = a.compare(b);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+int CompareColumn(const DeviceRecord& a, const DeviceRecord& b, int column)
+{
+    switch (column) {
+    case 1:
+        return Compare3(IpValue(a.ip), IpValue(b.ip));
+    case 2:
+        return CompareBytes(a.mac, b.mac);
+    case 3:
+        return CompareBytes(a.type, b.type);
+    case 4:
+        return CompareBytes(a.version, b.version);
+    case 5:
+        return Compare3(a.httpPort, b.httpPort);
+    case 6:
+        // Sorted by the port, like the other port columns.
+        return Compare3(a.tcpPort, b.tcpPort);
+    case 7:
+        return Compare3(a.onvifPort, b.onvifPort);
+    case 8:
+        return CompareBytes(a.model, b.model);
+    case 9:
+        return CompareBytes(a.cloudId, b.cloudId);
+    case 10:
+        return CompareBytes(a.devTime, b.devTime);
+    case 11:
+        return CompareBytes(a.startTime, b.startTime);
+    case 12:
+        return CompareBytes(a.releaseTime, b.releaseTime);
+    case 13:
+        return Compare3(a.loggedIn, b.loggedIn);
+    default:
+        return 0;
+    }
+}
+
+// The narrow text FIND searches in a column; empty when the column is never searched.
+std::string SearchText(const DeviceRecord& record, int column)
+{
+    switch (column) {
+    case 1:
+        return record.ip;
+    case 2:
+        return record.mac;
+    case 3:
+        return record.type;
+    case 4:
+        return record.version;
+    case 5:
+        return std::to_string(record.httpPort);
+    case 6:
+        return std::to_string(record.tcpPort);
+    case 7:
+        // The ONVIF column of a camera is searched by its web port number.
+        return record.isIpc != 0 ? std::to_string(record.httpPort) : std::string();
+    case 8:
+        return record.model;
+    case 9:
+        return record.cloudId;
+    case 10:
+        return record.devTime;
+    case 11:
+        return record.startTime;
+    case 12:
+        return record.releaseTime;
+    default:
+        return {};
+    }
+}
+
+QString Narrow(const std::string& text)
+{
+    const std::u16string wide = platform::AnsiToUtf16(text);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+CKestrelDlg* MainWindow()
+{
+    return CKestrelDlg::MainWindow();
+}
+
+// Button faces of the small tool buttons: a rounded tile with a line glyph.
+enum class Glyph
+{
+    Find,
+    All,
+    Network,
+    Export
+};
+
+QImage ToolFace(Glyph glyph, CxSkinButton::Face face)
+{
+    QImage image(28, 28, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tile(232, 234, 238);
+    QColor ink(49, 49, 49);
+    switch (face) {
+    case CxSkinButton::Face::Pressed:
+        tile = QColor(112, 180, 255);
+        ink = Qt::white;
+        break;
+    case CxSkinButton::Face::Hover:
+        tile = QColor(214, 230, 255);
+        break;
+    case CxSkinButton::Face::Disabled:
+        tile = QColor(242, 242, 242);
+        ink = QColor(170, 170, 170);
+        break;
+    case CxSkinButton::Face::Normal:
+        break;
+    }
+    painter.setPen(QPen(QColor(180, 186, 192), 1));
+    painter.setBrush(tile);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 27, 27), 4, 4);
+    painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    switch (glyph) {
+    case Glyph::Find:
+        painter.drawEllipse(QRectF(7, 7, 10, 10));
+        painter.drawLine(QPointF(15.5, 15.5), QPointF(21, 21));
+        break;
+    case Glyph::All:
+        for (int y : {8, 14, 20}) {
+            painter.drawPoint(QPointF(8, y));
+            painter.drawLine(QPointF(12, y), QPointF(21, y));
+        }
+        break;
+    case Glyph::Network:
+        painter.drawRect(QRectF(10, 6, 8, 6));
+        painter.drawLine(QPointF(14, 12), QPointF(14, 16));
+        painter.drawLine(QPointF(8, 16), QPointF(20, 16));
+        painter.drawLine(QPointF(8, 16), QPointF(8, 20));
+        painter.drawLine(QPointF(20, 16), QPointF(20, 20));
+        painter.drawRect(QRectF(5, 20, 6, 3));
+        painter.drawRect(QRectF(17, 20, 6, 3));
+        break;
+    case Glyph::Export:
+        painter.drawLine(QPointF(7, 12), QPointF(7, 21));
+        painter.drawLine(QPointF(7, 21), QPointF(21, 21));
+        painter.drawLine(QPointF(21, 21), QPointF(21, 12));
+        painter.drawLine(QPointF(14, 17), QPointF(14, 6));
+        painter.drawLine(QPointF(10, 10), QPointF(14, 6));
+        painter.drawLine(QPointF(18, 10), QPointF(14, 6));
+        break;
+    }
+    return image;
+}
+
+void SetToolSkin(CxSkinButton* button, Glyph glyph)
+{
+    using Face = CxSkinButton::Face;
+    button->SetSkin(ToolFace(glyph, Face::Normal), ToolFace(glyph, Face::Pressed),
+                    ToolFace(glyph, Face::Hover), ToolFace(glyph, Face::Disabled));
+}
+
+} // namespace
+
+// A prompt asked for by EnsureDeviceLogin, possibly from a worker thread.
+struct CDlgDevInfo::LoginPrompt
+{
+    QString message;
+    std::string user;
+    std::string password;
+};
+
+struct CDlgDevInfo::LoginStateUpdate
+{
+    const std::string* mac;
+    int state;
+};
+
+CDlgDevInfo::CDlgDevInfo(QWidget* parent) : QDialog(parent), m_columns(kColumnTable)
+{
+    // A part of its owner's window: QDialog alone would make it a window of its own.
+    setWindowFlags(Qt::Widget);
+    setObjectName(QStringLiteral("CDlgDevInfo"));
+    setAutoFillBackground(true);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, Qt::white);
+    page.setColor(QPalette::WindowText, Qt::black);
+    setPalette(page);
+
+    CreateControls();
+    PlaceInParent();
+    LayoutControls();
+    InitSkin();
+    InitListColumns();
+    UpdateLanguage();
+    // The live-video panel of the (hidden) preview area.
+    ZYPanelInitialize("LZConfig.xml");
+    ZYPanelCreate(&m_previewPanel, m_previewArea, 1, 1, 1);
+    ZYPanelEnableDbclickFullscreen(m_previewPanel, 0, 1);
+}
+
+CDlgDevInfo::~CDlgDevInfo()
+{
+    ZYPanelDelete(m_previewPanel);
+    ZYPanelInvalidate();
+}
+
+void CDlgDevInfo::CreateControls()
+{
+    const auto label = [this](const char* name) {
+        auto* widget = new QLabel(this);
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    const auto edit = [this](const char* name) {
+        auto* widget = new QLineEdit(this);
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    const auto button = [this](const char* name) {
+        auto* widget = new CxSkinButton(this);
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    const auto separator = [this] {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::VLine);
+        line->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200);"));
+        return line;
+    };
+
+    m_findEdit = edit("findEdit");
+    m_findButton = button("findButton");
+    m_allButton = button("allButton");
+    m_findSeparator = separator();
+    m_netButton = button("netButton");
+    m_netSeparator = separator();
+    m_exportButton = button("exportButton");
+    m_searchButton = button("searchButton");
+    m_countCaptionLabel = label("countCaptionLabel");
+    m_countValueLabel = label("countValueLabel");
+    m_countValueLabel->setText(QStringLiteral("0"));
+    m_qrPictureLabel = label("qrPictureLabel");
+    m_selectAllCheck = new QCheckBox(this);
+    m_selectAllCheck->setObjectName(QStringLiteral("selectAllCheck"));
+    m_selectAllCheck->hide();
+    m_deviceList = new CMyColorListCtrlEx(this);
+    m_deviceList->setObjectName(QStringLiteral("deviceList"));
+
+    m_userNameLabel = label("userNameLabel");
+    m_userNameEdit = edit("userNameEdit");
+    m_passwordLabel = label("passwordLabel");
+    m_passwordEdit = edit("passwordEdit");
+    m_startAddressLabel = label("startAddressLabel");
+    m_startAddressEdit = edit("startAddressEdit");
+    m_maskLabel = label("maskLabel");
+    m_maskEdit = edit("maskEdit");
+    m_gatewayLabel = label("gatewayLabel");
+    m_gatewayEdit = edit("gatewayEdit");
+    m_primaryDnsLabel = label("primaryDnsLabel");
+    m_primaryDnsEdit = edit("primaryDnsEdit");
+    m_secondaryDnsLabel = label("secondaryDnsLabel");
+    m_secondaryDnsEdit = edit("secondaryDnsEdit");
+    m_modifyIpButton = button("modifyIpButton");
+    m_codecButton = button("codecButton");
+    m_successLabel = label("successLabel");
+    m_successValueLabel = label("successValueLabel");
+    m_failureLabel = label("failureLabel");
+    m_failureValueLabel = label("failureValueLabel");
+    m_totalLabel = label("totalLabel");
+    m_totalValueLabel = label("totalValueLabel");
+    for (QLabel* value : {m_successValueLabel, m_failureValueLabel, m_totalValueLabel})
+        value->setText(QStringLiteral("0"));
+
+    m_previewArea = new QWidget(this);
+    m_previewArea->setObjectName(QStringLiteral("previewArea"));
+    m_factoryResetButton = button("factoryResetButton");
+    m_upgradeFileLabel = label("upgradeFileLabel");
+    m_upgradeFileEdit = edit("upgradeFileEdit");
+    m_browseButton = button("browseButton");
+    m_upgradeButton = button("upgradeButton");
+    m_rebootButton = button("rebootButton");
+    m_ptzButton = button("ptzButton");
+    m_modifyConfigButton = button("modifyConfigButton");
+    m_pointSearchButton = button("pointSearchButton");
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             m_userNameLabel, m_userNameEdit, m_previewArea, m_factoryResetButton, m_upgradeFileLabel,
+             m_upgradeFileEdit, m_browseButton, m_upgradeButton, m_rebootButton, m_ptzButton,
+             m_modifyConfigButton, m_pointSearchButton})
+        hidden->hide();
+
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+
+    connect(m_findButton, &CxSkinButton::clicked, this, [this] { OnBnClickedFind(); });
+    connect(m_allButton, &CxSkinButton::clicked, this, [this] { OnBnClickedAll(); });
+    connect(m_searchButton, &CxSkinButton::clicked, this, [this] { OnBnClickedSearch(); });
+    connect(m_deviceList->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { OnLvnColumnclickList(column); });
+}
+
+void CDlgDevInfo::PlaceInParent()
+{
+    const QWidget* owner = parentWidget();
+    if (owner == nullptr)
+        return;
+    const QRect client = owner->rect();
+    setGeometry(client.left() + 60, client.top() + 60, client.width() - 60, client.height() - 60);
+}
+
+void CDlgDevInfo::LayoutControls()
+{
+    const QRect client = rect();
+    const int L = client.left();
+    const int T = client.top();
+    const int R = client.left() + client.width();
+    const int B = client.top() + client.height();
+
+    m_findEdit->setGeometry(L + 10, T + 20, 154, 28);
+    m_findButton->setGeometry(L + 174, T + 20, 28, 28);
+    m_allButton->setGeometry(L + 212, T + 20, 28, 28);
+    m_findSeparator->setGeometry(L + 250, T + 20, 1, 28);
+    m_netButton->setGeometry(L + 260, T + 20, 28, 28);
+    m_netSeparator->setGeometry(L + 298, T + 20, 1, 28);
+    m_exportButton->setGeometry(L + 309, T + 20, 28, 28);
+    m_searchButton->setGeometry(L + 417, T + 20, 84, 28);
+    m_countCaptionLabel->setGeometry(L + 511, T + 34, 155, 14);
+    m_countValueLabel->setGeometry(L + 666, T + 18, 60, 28);
+    m_qrPictureLabel->setGeometry(L + 851, T + 10, 46, 46);
+    m_selectAllCheck->setGeometry(L + 10, T + 48, 154, 28);
+    m_deviceList->setGeometry(L + 10, T + 76, R - L - 310, B - T - 86);
+
+    const auto row = [R](QWidget* label, QWidget* field, int y) {
+        label->setGeometry(R - 280, y, 70, 30);
+        field->setGeometry(R - 200, y, 180, 30);
+    };
+    row(m_passwordLabel, m_passwordEdit, B - 560);
+    row(m_startAddressLabel, m_startAddressEdit, B - 525);
+    row(m_maskLabel, m_maskEdit, B - 490);
+    row(m_gatewayLabel, m_gatewayEdit, B - 455);
+    row(m_primaryDnsLabel, m_primaryDnsEdit, B - 420);
+    row(m_secondaryDnsLabel, m_secondaryDnsEdit, B - 385);
+    m_modifyIpButton->setGeometry(R - 280, B - 350, 100, 30);
+    m_codecButton->setGeometry(R - 120, B - 350, 100, 30);
+    row(m_successLabel, m_successValueLabel, B - 265);
+    row(m_failureLabel, m_failureValueLabel, B - 230);
+    row(m_totalLabel, m_totalValueLabel, B - 195);
+
+    m_passwordEdit->setText(QStringLiteral("zeduv"));
+    m_startAddressEdit->setText(QStringLiteral("192.168.2.113"));
+    m_userNameEdit->setText(QStringLiteral("admin"));
+
+    // Hidden controls keep their places.
+    m_userNameLabel->setGeometry(R - 260, B - 620, 30, 30);
+    m_userNameEdit->setGeometry(R - 220, B - 620, 160, 30);
+    m_previewArea->setGeometry(R - 260, T + 60, 250, 240);
+    m_factoryResetButton->setGeometry(R - 140, B - 195, 110, 30);
+    m_upgradeFileLabel->setGeometry(R - 280, B - 145, 70, 30);
+    m_upgradeFileEdit->setGeometry(R - 200, B - 145, 130, 30);
+    m_browseButton->setGeometry(R - 60, B - 145, 40, 30);
+    m_upgradeButton->setGeometry(R - 280, B - 110, 110, 30);
+    m_rebootButton->setGeometry(R - 140, B - 110, 110, 30);
+    m_ptzButton->setGeometry(R - 280, B - 75, 110, 30);
+    m_modifyConfigButton->setGeometry(R - 140, B - 75, 110, 30);
+    m_pointSearchButton->setGeometry(R - 280, B - 40, 110, 30);
+}
+
+void CDlgDevInfo::InitSkin()
+{
+    SetToolSkin(m_findButton, Glyph::Find);
+    SetToolSkin(m_allButton, Glyph::All);
+    SetToolSkin(m_netButton, Glyph::Network);
+    SetToolSkin(m_exportButton, Glyph::Export);
+    for (CxSkinButton* button : {m_searchButton, m_modifyIpButton, m_codecButton})
+        button->SetSkin(BitmapResources::kStandardNormal, BitmapResources::kStandardPressed,
+                        BitmapResources::kStandardHover, BitmapResources::kStandardDisabled);
+    // The Search button always shows its pressed face, with a white caption on it.
+    m_searchButton->setFaceMode(1);
+    m_searchButton->SetTextColor(Qt::white);
+    if (const CKestrelDlg* main = MainWindow())
+        m_countValueLabel->setFont(main->CountFont());
+}
+
+void CDlgDevInfo::InitListColumns()
+{
+    if (const CKestrelDlg* main = MainWindow())
+        m_columnMask = main->ColumnMask();
+    m_deviceList->resizableColumns = m_columnMask;
+    m_deviceList->setColumnCount(kColumnCount);
+    QStringList keys;
+    for (const DeviceListColumn& column : m_columns)
+        keys << QString::fromLatin1(column.key);
+    m_deviceList->setHeaderLabels(keys);
+    for (const DeviceListColumn& column : m_columns) {
+        const bool shown = ((m_columnMask >> column.index) & 1u) != 0;
+        m_deviceList->setColumnWidth(column.index, shown ? column.width : 0);
+        m_deviceList->SetColumnAlignment(column.index, Qt::AlignCenter);
+    }
+    // The row number shares its narrow column with the check box: show its digits, never "...".
+    m_deviceList->SetColumnElideMode(0, Qt::ElideNone);
+}
+
+void CDlgDevInfo::SetColumnMask(std::uint32_t mask)
+{
+    m_columnMask = mask;
+    m_deviceList->resizableColumns = mask;
+    for (const DeviceListColumn& column : m_columns) {
+        const bool shown = ((mask >> column.index) & 1u) != 0;
+        m_deviceList->setColumnWidth(column.index, shown ? column.width : 0);
+    }
+}
+
+void CDlgDevInfo::UpdateLanguage()
+{
+    const auto tool = [](CxSkinButton* button, const char* key) {
+        const QString text = CLanguage::Text(key);
+        // The face is a picture: the text is the window text and the tooltip, not drawn.
+        button->setText(text);
+        button->SetToolTipText(text);
+    };
+    tool(m_findButton, "tx.Find");
+    tool(m_allButton, "tx.All");
+    tool(m_netButton, "tx.NetworkModify");
+    tool(m_exportButton, "tx.Export");
+    m_searchButton->SetCaption(CLanguage::Text("tx.Search"));
+    m_searchButton->SetToolTipText(CLanguage::Text("tx.Search"));
+    m_countCaptionLabel->setText(CLanguage::Text("tx.dev_num_descri"));
+    m_passwordLabel->setText(CLanguage::Text("tx.Password"));
+    m_startAddressLabel->setText(CLanguage::Text("tx.Beginip"));
+    m_gatewayLabel->setText(CLanguage::Text("tx.Gateway"));
+    m_maskLabel->setText(CLanguage::Text("tx.Mask"));
+    m_primaryDnsLabel->setText(CLanguage::Text("tx.PriDns"));
+    m_secondaryDnsLabel->setText(CLanguage::Text("tx.SndDns"));
+    m_modifyIpButton->SetCaption(CLanguage::Text("tx.Modifyip"));
+    m_selectAllCheck->setText(CLanguage::Text("tx.SelectAll"));
+    m_totalLabel->setText(CLanguage::Text("tx.ModifyTotal"));
+    m_successLabel->setText(CLanguage::Text("tx.ModifySuccess"));
+    m_failureLabel->setText(CLanguage::Text("tx.ModifyFail"));
+    m_codecButton->SetCaption(CLanguage::Text("ck.ModifyCodec"));
+    for (CxSkinButton* button : {m_findButton, m_allButton, m_netButton, m_exportButton, m_searchButton})
+        button->update();
+    UpdateHeaderTexts();
+}
+
+void CDlgDevInfo::UpdateHeaderTexts()
+{
+    QTreeWidgetItem* header = m_deviceList->headerItem();
+    for (const DeviceListColumn& column : m_columns)
+        header->setText(column.index, CLanguage::Text(column.key));
+    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row) {
+        if (const DeviceRecord* record = RecordAt(row))
+            SetLoginCell(row, record->loggedIn == 1);
+    }
+}
+
+void CDlgDevInfo::ApplyColumnMask(std::uint32_t mask)
+{
+    if (mask == 0 || mask == 1)
+        return;
+    for (int column = 1; column < kColumnCount; ++column) {
+        const bool shown = ((mask >> column) & 1u) != 0;
+        m_deviceList->setColumnWidth(column, shown ? m_columns[static_cast<std::size_t>(column)].width : 0);
+    }
+    m_columnMask = mask;
+    m_deviceList->resizableColumns = mask;
+}
+
+void CDlgDevInfo::OnColumnsChanged(std::uint32_t mask)
+{
+    if (mask != m_columnMask)
+        ApplyColumnMask(mask);
+}
+
+bool CDlgDevInfo::OnHdnBegindrag(int column) const
+{
+    return column < 0 || column >= 32 || ((m_columnMask >> column) & 1u) == 0;
+}
+
+QString CDlgDevInfo::CellText(const DeviceRecord& record, int column)
+{
+    switch (column) {
+    case 1:
+        return Narrow(record.ip);
+    case 2:
+        return Narrow(record.mac);
+    case 3:
+        return Narrow(record.type);
+    case 4:
+        return Narrow(record.version);
+    case 5:
+        return QString::number(record.httpPort);
+    case 6:
+        return QString::number(record.tcpPort);
+    case 7:
+        return record.onvifPort == 0 ? QStringLiteral("--") : QString::number(record.onvifPort);
+    case 8:
+        return Narrow(record.model);
+    case 9:
+        return Narrow(record.cloudId);
+    case 10:
+        return Narrow(record.devTime);
+    case 11:
+        return Narrow(record.startTime);
+    case 12:
+        return Narrow(record.releaseTime);
+    case 13:
+        return CLanguage::Text(record.loggedIn == 1 ? "tx.Logined" : "tx.unLogin");
+    default:
+        return {};
+    }
+}
+
+QTreeWidgetItem* CDlgDevInfo::MakeRow(int number, DeviceRecord* record) const
+{
+    QStringList texts;
+    texts.reserve(kColumnCount);
+    texts << QString::number(number);
+    for (int column = 1; column < kColumnCount; ++column)
+        texts << CellText(*record, column);
+    auto* item = new QTreeWidgetItem(texts);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+    CMyColorListCtrlEx::SetItemData(item, reinterpret_cast<std::uintptr_t>(record));
+    return item;
+}
+
+void CDlgDevInfo::FillDeviceList(CMyColorListCtrlEx* list, DeviceMap& map)
+{
+    list->setUpdatesEnabled(false);
+    list->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(map.size()));
+    for (auto& [mac, record] : map)
+        rows.append(MakeRow(static_cast<int>(rows.size()) + 1, &record));
+    list->addTopLevelItems(rows);
+    list->setUpdatesEnabled(true);
+    m_countValueLabel->setText(QString::number(rows.size()));
+}
+
+void CDlgDevInfo::AddDeviceRow(CMyColorListCtrlEx* list, DeviceRecord* record)
+{
+    list->addTopLevelItem(MakeRow(list->topLevelItemCount() + 1, record));
+}
+
+DeviceRecord* CDlgDevInfo::RecordAt(int row) const
+{
+    return reinterpret_cast<DeviceRecord*>(m_deviceList->ItemData(row));
+}
+
+void CDlgDevInfo::OnSearchBegin()
+{
+    m_searchRunning = true;
+    m_searchButton->setFaceMode(3);
+    m_searchButton->update();
+    m_searchButton->setEnabled(false);
+    m_findButton->setEnabled(false);
+    m_allButton->setEnabled(false);
+    for (QLabel* value : {m_countValueLabel, m_totalValueLabel, m_successValueLabel, m_failureValueLabel})
+        value->setText(QStringLiteral("0"));
+    m_deviceList->clear();
+}
+
+platform::LRESULT CDlgDevInfo::OnSearchEnd()
+{
+    for (DeviceListColumn& column : m_columns)
+        column.sortState = 1;
+    m_searchButton->setFaceMode(1);
+    m_searchButton->update();
+    m_searchButton->setEnabled(true);
+    m_findButton->setEnabled(true);
+    m_allButton->setEnabled(true);
+    m_searchRunning = false;
+    CKestrelDlg* main = MainWindow();
+    if (main == nullptr)
+        return -1;
+    if (main->SearchEntryCount() > 0)
+        FillDeviceList(m_deviceList, main->Devices());
+    return 1;
+}
+
+void CDlgDevInfo::OnLvnColumnclickList(int column)
+{
+    if (column == 0) {
+        bool anyClear = false;
+        for (int row = 0; row < m_deviceList->topLevelItemCount() && !anyClear; ++row)
+            anyClear = m_deviceList->topLevelItem(row)->checkState(0) != Qt::Checked;
+        m_deviceList->SetAllChecked(anyClear);
+        return;
+    }
+    if (column < 1 || column >= kColumnCount)
+        return;
+    DeviceListColumn& state = m_columns[static_cast<std::size_t>(column)];
+    const bool ascending = state.sortState == 1;
+    state.sortState = ascending ? 2 : 1;
+    m_deviceList->SortItems([column, ascending](std::uintptr_t a, std::uintptr_t b) {
+        const auto* left = reinterpret_cast<const DeviceRecord*>(a);
+        const auto* right = reinterpret_cast<const DeviceRecord*>(b);
+        if (left == nullptr || right == nullptr)
+            return 0;
+        return ascending ? CompareColumn(*left, *right, column) : CompareColumn(*right, *left, column);
+    });
+    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row)
+        m_deviceList->topLevelItem(row)->setText(0, QString::number(row + 1));
+}
+
+int CDlgDevInfo::FindDevices(DeviceMap& map, const std::string& needle)
+{
+    if (map.empty() || needle.empty())
+        return -1;
+    m_deviceList->setUpdatesEnabled(false);
+    m_deviceList->clear();
+    for (auto& [mac, record] : map) {
+        for (int column = 1; column <= 12; ++column) {
+            if (((m_columnMask >> column) & 1u) == 0)
+                continue;
+            if (SearchText(record, column).find(needle) != std::string::npos) {
+                AddDeviceRow(m_deviceList, &record);
+                break;
+            }
+        }
+    }
+    m_deviceList->setUpdatesEnabled(true);
+    return 1;
+}
+
+void CDlgDevInfo::OnBnClickedFind()
+{
+    CKestrelDlg* main = MainWindow();
+    // The map is rebuilt between the search's begin and end: nothing to find in it meanwhile.
+    if (main == nullptr || m_searchRunning)
+        return;
+    const QString text = m_findEdit->text();
+    if (text.isEmpty())
+        return;
+    std::string needle;
+    Tool::WideToMultiByte(text, needle, Tool::CodePage::Utf8);
+    FindDevices(main->Devices(), needle);
+    m_showingAll = static_cast<std::size_t>(m_deviceList->topLevelItemCount()) == main->Devices().size();
+}
+
+void CDlgDevInfo::OnBnClickedAll()
+{
+    CKestrelDlg* main = MainWindow();
+    if (m_showingAll || main == nullptr || m_searchRunning)
+        return;
+    FillDeviceList(m_deviceList, main->Devices());
+    m_showingAll = true;
+}
+
+void CDlgDevInfo::OnBnClickedSearch()
+{
+    CKestrelDlg* main = MainWindow();
+    if (main == nullptr)
+        return;
+    const CDlgOperate* operate = main->Operate();
+    const bool busy = (operate != nullptr && operate->IsBusy()) || m_networkChanging || m_menuOpen;
+    if (busy) {
+        if (m_periodicTick) {
+            m_periodicTick = false;
+            return;
+        }
+        CDlgTip::ShowMessage(this, CLanguage::Text("info.Configuring_wait"), CDlgTip::kStyleInformation);
+        return;
+    }
+    m_periodicTick = false;
+    main->SetPointSearch(false);
+    platform::PostMessage(main, WM_USER_START_SEARCH, 0, 0);
+    m_qrPictureLabel->clear();
+    m_selectAllCheck->setChecked(false);
+}
+
+void CDlgDevInfo::OnRelayout()
+{
+    PlaceInParent();
+    LayoutControls();
+    update();
+}
+
+// ---- Login
+
+void CDlgDevInfo::SetLoginCell(int row, bool loggedIn)
+{
+    if (QTreeWidgetItem* item = m_deviceList->topLevelItem(row))
+        item->setText(kLoginStateColumn, CLanguage::Text(loggedIn ? "tx.Logined" : "tx.unLogin"));
+}
+
+int CDlgDevInfo::RowOfRecord(const DeviceRecord* record) const
+{
+    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row) {
+        if (RecordAt(row) == record)
+            return row;
+    }
+    return -1;
+}
+
+int CDlgDevInfo::RunLoginPrompt(LoginPrompt& prompt)
+{
+    if (!OnUiThread(this))
+        return static_cast<int>(
+            platform::SendMessage(this, kMsgLoginPrompt, reinterpret_cast<platform::WPARAM>(&prompt)));
+    CDlgLoginLocal dialog(this);
+    dialog.message = prompt.message;
+    dialog.showIp = 0;
+    if (dialog.exec() != CDlgPopupBase::kResultOk)
+        return 0;
+    prompt.user = dialog.userUtf8;
+    prompt.password = dialog.passwordUtf8;
+    return 1;
+}
+
+int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& error, std::string& user,
+                                   std::string& password)
+{
+    if (record == nullptr || *record == nullptr)
+        return -1;
+    DeviceRecord* device = *record;
+    if (device->loggedIn == 1)
+        return 1;
+    if (askFirst) {
+        askFirst = false;
+        LoginPrompt prompt{CLanguage::Text("msg.Login_first"), {}, {}};
+        if (RunLoginPrompt(prompt) != 1)
+            return -2;
+        user = prompt.user;
+        password = prompt.password;
+    }
+    error = 0;
+    char output[kLoginOutputSize] = {};
+    const int handle = SDK_Login(device->ip.c_str(), device->tcpPort, user.c_str(), password.c_str(), output,
+                                 &error, 0, 0, 0, 0);
+    if (handle == 0)
+        return -1;
+    device->loggedIn = 1;
+    device->loginHandle = handle;
+    device->userName = user;
+    device->password = password;
+    UpdateLoginState(device->mac, 1);
+    return 1;
+}
+
+int CDlgDevInfo::UpdateLoginState(std::string mac, int state)
+{
+    if (!OnUiThread(this)) {
+        LoginStateUpdate update{&mac, state};
+        return static_cast<int>(
+            platform::SendMessage(this, kMsgLoginState, reinterpret_cast<platform::WPARAM>(&update)));
+    }
+    return ApplyLoginState(mac, state);
+}
+
+int CDlgDevInfo::ApplyLoginState(const std::string& mac, int state)
+{
+    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row) {
+        DeviceRecord* record = RecordAt(row);
+        if (record != nullptr && record->mac == mac) {
+            record->loggedIn = static_cast<std::uint8_t>(state);
+            SetLoginCell(row, state == 1);
+            return 1;
+        }
+    }
+    return -1;
+}
+
+int CDlgDevInfo::ResetDeviceLogin(DeviceRecord** record, int row)
+{
+    if (record == nullptr || *record == nullptr)
+        return 1;
+    DeviceRecord* device = *record;
+    CKestrelDlg* main = MainWindow();
+    // A record without a login has no handle to release.
+    if (main != nullptr && device->loginHandle != 0)
+        main->PendingLogouts().push_back(device->loginHandle);
+    device->loggedIn = 0;
+    device->loginHandle = 0;
+    if (QTreeWidgetItem* item = m_deviceList->topLevelItem(row)) {
+        SetLoginCell(row, false);
+        QString ip;
+        Tool::Utf8ToWide(ip, device->ip);
+        item->setText(1, ip);
+    }
+    if (main != nullptr && main->Operate() != nullptr)
+        platform::SendMessage(main->Operate(), WM_USER_DEVICE_LOGGED_OUT,
+                              reinterpret_cast<platform::WPARAM>(device->mac.c_str()), 0);
+    return 1;
+}
+
+int CDlgDevInfo::LoginRecord(int row, DeviceRecord* record, const std::string& user,
+                             const std::string& password, int& error)
+{
+    char output[kLoginOutputSize] = {};
+    error = 0;
+    const int handle = SDK_Login(record->ip.c_str(), record->tcpPort, user.c_str(), password.c_str(), output,
+                                 &error, 0, 0, 0, 0);
+    if (handle == 0) {
+        SetLoginCell(row, false);
+        return -1;
+    }
+    record->loginHandle = handle;
+    record->loggedIn = 1;
+    record->userName = user;
+    record->password = password;
+    SetLoginCell(row, true);
+    return 1;
+}
+
+int CDlgDevInfo::LoginDeviceAt(int row, DeviceRecord** record, int& error)
+{
+    DeviceRecord* device = RecordAt(row);
+    if (record != nullptr)
+        *record = device;
+    if (device == nullptr)
+        return -1;
+    if (device->loggedIn == 1) {
+        error = kAlreadyLoggedIn;
+        return 1;
+    }
+    if (MainWindow() == nullptr)
+        return -1;
+    std::string user;
+    std::string password;
+    Tool::WideToUtf8(m_userNameEdit->text(), user);
+    Tool::WideToUtf8(m_passwordEdit->text(), password);
+    return LoginRecord(row, device, user, password, error);
+}
+
+int CDlgDevInfo::LoginDeviceAsk(int row, DeviceRecord** record, int& error)
+{
+    DeviceRecord* device = RecordAt(row);
+    if (record != nullptr)
+        *record = device;
+    if (device == nullptr)
+        return -1;
+    if (device->loggedIn == 1) {
+        error = kAlreadyLoggedIn;
+        return 1;
+    }
+    if (MainWindow() == nullptr)
+        return -1;
+    const std::string mac = device->mac;
+    CDlgLoginLocal dialog(this);
+    dialog.showIp = 1;
+    dialog.ipText = Narrow(device->ip);
+    if (dialog.exec() != CDlgPopupBase::kResultOk)
+        return -2;
+    // The prompt ran its own event loop, in which a search may have replaced every record: go on
+    // only with the device's current record and row.
+    CKestrelDlg* main = MainWindow();
+    if (main == nullptr || m_searchRunning)
+        return -1;
+    const auto found = main->Devices().find(mac);
+    device = found != main->Devices().end() ? &found->second : nullptr;
+    if (record != nullptr)
+        *record = device;
+    const int current = RowOfRecord(device);
+    if (device == nullptr || current < 0)
+        return -1;
+    return LoginRecord(current, device, dialog.userUtf8, dialog.passwordUtf8, error);
+}
+
+QString CDlgDevInfo::LoginFailureText(int error)
+{
+    QString reason;
+    const int index = error + 1;
+    if (index >= 0 && index <= 12)
+        Tool::GetLoginErrorText(reason, index);
+    QString text = CLanguage::Text("info.login_fail_s");
+    const qsizetype at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        text.replace(at, 2, reason);
+    return text;
+}
+
+void CDlgDevInfo::ShowLoginFailure(int error)
+{
+    CDlgTip::ShowMessage(this, LoginFailureText(error), CDlgTip::kStyleInformation);
+}
+
+// ---- Messages and events
+
+platform::LRESULT CDlgDevInfo::handleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM)
+{
+    switch (message) {
+    case WM_USER_LANGUAGE:
+        UpdateLanguage();
+        return 1;
+    case WM_USER_COLUMNS:
+        OnColumnsChanged(static_cast<std::uint32_t>(wParam));
+        return 1;
+    case WM_USER_SEARCH_BEGIN:
+        OnSearchBegin();
+        return 1;
+    case WM_USER_SEARCH_END:
+        return OnSearchEnd();
+    case WM_USER_RELAYOUT:
+        OnRelayout();
+        return 1;
+    case WM_USER_PORTS_CHANGED:
+        return 1;
+    case kMsgLoginPrompt:
+        return RunLoginPrompt(*reinterpret_cast<LoginPrompt*>(wParam));
+    case kMsgLoginState: {
+        const auto* update = reinterpret_cast<const LoginStateUpdate*>(wParam);
+        return ApplyLoginState(*update->mac, update->state);
+    }
+    default:
+        return 0;
+    }
+}
+
+void CDlgDevInfo::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    QDialog::paintEvent(event);
+}
+
+void CDlgDevInfo::keyPressEvent(QKeyEvent* event)
+{
+    if (IsEnterOrEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void CDlgDevInfo::keyReleaseEvent(QKeyEvent* event)
+{
+    if (IsEnterOrEscape(event))
+        return;
+    QDialog::keyReleaseEvent(event);
+}

@@ -1,0 +1,79 @@
+#include "CDlgSetAbout.h"
+
+#include "DialogKeys.h"
+#include "Language.h"
+#include "UserMessages.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+CDlgSetAbout::CDlgSetAbout(QWidget* parent)
+    : QDialog(parent), m_programNameLabel(new QLabel(this)), m_versionCaptionLabel(new QLabel(this)),
+      m_versionLabel(new QLabel(this)), m_releaseCaptionLabel(new QLabel(this)),
+      m_releaseTimeLabel(new QLabel(this))
+{
+    // A part of its owner's window: QDialog alone would make it a window of its own.
+    setWindowFlags(Qt::Widget);
+    setObjectName(QStringLiteral("CDlgSetAbout"));
+    m_programNameLabel->setObjectName(QStringLiteral("programNameLabel"));
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    m_releaseTimeLabel->setObjectName(QStringLiteral("releaseTimeLabel"));
+
+    QFont nameFont = m_programNameLabel->font();
+    nameFont.setPixelSize(20);
+    nameFont.setBold(true);
+    m_programNameLabel->setFont(nameFont);
+    m_programNameLabel->setGeometry(30, 30, 360, 30);
+    m_versionCaptionLabel->setGeometry(30, 80, 120, 24);
+    m_versionLabel->setGeometry(150, 80, 260, 24);
+    m_releaseCaptionLabel->setGeometry(30, 114, 120, 24);
+    m_releaseTimeLabel->setGeometry(150, 114, 260, 24);
+    UpdateLanguage();
+}
+
+void CDlgSetAbout::SetTexts(const QString& programName, const QString& version, const QString& releaseTime)
+{
+    m_programName = programName;
+    m_version = version;
+    m_releaseTime = releaseTime;
+}
+
+void CDlgSetAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        m_programNameLabel->setText(m_programName);
+        m_versionLabel->setText(m_version);
+        m_releaseTimeLabel->setText(m_releaseTime);
+    }
+}
+
+void CDlgSetAbout::UpdateLanguage()
+{
+    m_versionCaptionLabel->setText(CLanguage::Text("tx.Version"));
+    m_releaseCaptionLabel->setText(CLanguage::Text("tx.Release"));
+}
+
+platform::LRESULT CDlgSetAbout::handleMessage(unsigned message, platform::WPARAM, platform::LPARAM)
+{
+    if (message == WM_USER_LANGUAGE) {
+        UpdateLanguage();
+        return 1;
+    }
+    return 0;
+}
+
+void CDlgSetAbout::keyPressEvent(QKeyEvent* event)
+{
+    if (IsEnterOrEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void CDlgSetAbout::keyReleaseEvent(QKeyEvent* event)
+{
+    if (IsEnterOrEscape(event))
+        return;
+    QDialog::keyReleaseEvent(event);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "WindowMessages.h"
+
+#include <QDialog>
+
+class QLabel;
+
+// Settings page: name, version and release time of the program, as Config.ini gives them.
+class CDlgSetAbout final : public QDialog, public platform::MessageTarget
+{
+public:
+    explicit CDlgSetAbout(QWidget* parent);
+
+    platform::LRESULT handleMessage(unsigned message, platform::WPARAM wParam,
+                                    platform::LPARAM lParam) override;
+
+    void SetTexts(const QString& programName, const QString& version, const QString& releaseTime);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void UpdateLanguage();
+
+    QLabel* m_programNameLabel;
+    QLabel* m_versionCaptionLabel;
+    QLabel* m_versionLabel;
+    QLabel* m_releaseCaptionLabel;
+    QLabel* m_releaseTimeLabel;
+    QString m_programName;
+    QString m_version;
+    QString m_releaseTime;
+    bool m_firstShow = true;
+};

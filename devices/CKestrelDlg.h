@@ -1,0 +1,207 @@
+#pragma once
+
+#include "DeviceRecord.h"
+#include "KestrelConfig.h"
+#include "SearchParam.h"
+#include "TimerSet.h"
+#include "WindowMessages.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CDlgCapacityCalculator;
+class CDlgDevInfo;
+class CDlgMainMenu;
+class CDlgMsg;
+class CDlgOperate;
+class CDlgSetting;
+class CDlgTransparent;
+class CxSkinButton;
+class QFrame;
+class QLabel;
+
+// The program's one top-level window: 1211 x 700 pixels without a system caption, a dark title
+// band of its own, and the pages as child windows. It loads the settings, relays the
+// program-wide notifications (language, columns, search parameters, layout) between the pages
+// and repeats the search on timer 101.
+class CKestrelDlg final : public QDialog, public platform::MessageTarget
+{
+public:
+    static constexpr int kWidth = 1211;
+    static constexpr int kHeight = 700;
+    // A press in the top band of this height drags the window.
+    static constexpr int kTitleBandHeight = 60;
+    static constexpr unsigned kSearchTimerId = 101;
+    // Page ids of the main menu.
+    static constexpr int kPageDevInfo = 0;
+    static constexpr int kPageOperate = 3;
+    static constexpr int kPageSetting = 4;
+    static constexpr int kPageCapacity = 14;
+
+    // programFolder: the folder of the program, ending with "/"; every path starts there.
+    explicit CKestrelDlg(const std::string& programFolder);
+    ~CKestrelDlg() override;
+
+    // The process-wide main window; null before the first and after the last one.
+    static CKestrelDlg* MainWindow();
+
+    platform::LRESULT handleMessage(unsigned message, platform::WPARAM wParam,
+                                    platform::LPARAM lParam) override;
+
+    // Title-band buttons.
+    void OnBnClickedClose();
+    void OnBnClickedMinimize();
+    void OnBnClickedMaximize();
+    void OnBnClickedHelp();
+
+    // Applies a language row: loads its file, re-texts this window and writes it to Config.ini.
+    void SetLanguage(int index);
+    void LayoutTitleBar(const QRect& windowRect);
+
+    KestrelConfig& Config() { return m_config; }
+    const KestrelConfig& Config() const { return m_config; }
+    int LanguageIndex() const { return m_languageIndex; }
+    std::uint32_t ColumnMask() const { return m_columnMask; }
+    bool PeriodicSearch() const { return m_periodicSearch; }
+    int PeriodMinutes() const { return m_periodMinutes; }
+
+    CDlgMainMenu* MainMenu() const { return m_mainMenu; }
+    CDlgDevInfo* DevInfo() const { return m_devInfo; }
+    CDlgOperate* Operate() const { return m_operate; }
+    CDlgCapacityCalculator* Calculator() const { return m_calculator; }
+    CDlgSetting* Setting() const { return m_setting.get(); }
+    CDlgTransparent* Backdrop() const { return m_backdrop; }
+    CDlgMsg* PicturePanel() const { return m_picturePanel.get(); }
+
+    // The page shown, as the main menu switches it.
+    int CurrentPageId() const { return m_currentPageId; }
+    QWidget* CurrentPage() const { return m_currentPage; }
+    void SetCurrentPage(int pageId, QWidget* page);
+
+    // Set while a LAN search runs; the close button refuses meanwhile.
+    bool IsSearching() const { return m_searching != 0; }
+    void SetSearching(bool searching) { m_searching = searching ? 1 : 0; }
+
+    // The device map and the LAN search (CKestrelDlgSearch.cpp). The map is written only by the
+    // search worker between the search's begin and end notifications.
+    DeviceMap& Devices() { return m_mapDevices; }
+    PendingLogoutList& PendingLogouts() { return m_listPendingLogout; }
+    int SearchEntryCount() const { return m_searchEntryCount; }
+    int DeviceCount() const { return m_deviceCount; }
+    bool PointSearch() const { return m_pointSearch != 0; }
+    void SetPointSearch(bool on, const std::string& startIp = {}, const std::string& endIp = {});
+    // Runs events until no search runs; false when timeoutMs passed first (negative: no limit).
+    bool WaitForSearchEnd(int timeoutMs);
+    bool IsMaximized() const { return m_maximized; }
+    const QColor& TextColor() const { return m_textColor; }
+    const QColor& BackgroundColor() const { return m_backgroundColor; }
+    const QFont& CountFont() const { return m_countFont; }
+
+    platform::TimerSet& Timers() { return m_timers; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void InitSkin();
+    void UpdateLanguage();
+    void CreateChildPages();
+    void StartSearch();
+    void LogoutAll();
+    void SearchThreadProc(bool pointSearch, std::string startIp, std::string endIp, std::string customerId);
+    void NotifySearchFinished();
+    platform::LRESULT OnSearchWorkerMessage(unsigned message, platform::WPARAM wParam);
+    void JoinSearchWorker();
+
+    // The search worker's requests to this window's thread.
+    static constexpr unsigned kMsgSearchWorkerBegin = platform::WM_USER + 0x200;
+    static constexpr unsigned kMsgSearchFinished = platform::WM_USER + 0x201;
+    static constexpr unsigned kMsgSearchWorkerDone = platform::WM_USER + 0x202;
+    void OnTimer(unsigned id);
+    void RestartSearchTimer();
+
+    platform::LRESULT OnLanguageChanged(platform::WPARAM wParam, platform::LPARAM lParam);
+    platform::LRESULT OnColumnsChanged(platform::WPARAM wParam);
+    platform::LRESULT OnStartSearch();
+    platform::LRESULT OnSearchParam(platform::WPARAM wParam);
+    platform::LRESULT OnHideBackdrop();
+
+    KestrelConfig m_config;
+    platform::TimerSet m_timers;
+
+    // Pages and windows; the child widgets are owned by this window through Qt.
+    CDlgMainMenu* m_mainMenu = nullptr;
+    CDlgDevInfo* m_devInfo = nullptr;
+    CDlgOperate* m_operate = nullptr;
+    CDlgCapacityCalculator* m_calculator = nullptr;
+    // A window of its own, so that disabling this window leaves it usable.
+    std::unique_ptr<CDlgSetting> m_setting;
+    CDlgTransparent* m_backdrop = nullptr;
+    std::unique_ptr<CDlgMsg> m_picturePanel;
+
+    // Title band.
+    QLabel* m_logoLabel = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    CxSkinButton* m_helpButton = nullptr;
+    CxSkinButton* m_minimizeButton = nullptr;
+    CxSkinButton* m_maximizeButton = nullptr;
+    CxSkinButton* m_closeButton = nullptr;
+    // Kept hidden: the visible Search button and count belong to the device-list panel, but the
+    // search still updates these.
+    CxSkinButton* m_searchButton = nullptr;
+    QLabel* m_countLabel = nullptr;
+    QLabel* m_countCaptionLabel = nullptr;
+    QFrame* m_separatorLine = nullptr;
+
+    // Settings that change while the program runs.
+    int m_languageIndex = 0;
+    std::uint32_t m_columnMask = KestrelConfig::kDefaultColumnMask;
+    bool m_periodicSearch = false;
+    int m_periodMinutes = 0;
+
+    // Display state.
+    int m_deviceCount = 0;
+    bool m_maximized = false;
+    QRect m_savedRect;
+    int m_currentPageId = kPageDevInfo;
+    QWidget* m_currentPage = nullptr;
+    std::uint8_t m_searching = 0;
+    std::uint8_t m_pointSearch = 0;
+    std::string m_pointStartIp;
+    std::string m_pointEndIp;
+
+    // LAN search.
+    DeviceMap m_mapDevices;
+    PendingLogoutList m_listPendingLogout;
+    std::vector<std::uint8_t> m_searchBuffer;
+    int m_searchEntryCount = 0;
+    std::thread m_searchThread;
+    std::atomic<bool> m_searchWorkerFinished{true};
+    // A request that came while a search ran; it starts when that search has ended.
+    bool m_searchRequestPending = false;
+
+    // Manual drag when the window system does not move the window itself.
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+
+    QColor m_textColor{255, 255, 255};
+    QColor m_backgroundColor{0x31, 0x31, 0x31};
+    QBrush m_backgroundBrush{m_backgroundColor};
+    QFont m_countFont;
+};

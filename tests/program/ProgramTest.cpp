@@ -1,0 +1,156 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Runs the real program as child processes, offscreen, from a private program folder and with a
+// private lock folder, as a user would start it twice.
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+
+bool CopyTree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_programDir.isValid());
+        ASSERT_TRUE(m_lockDir.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTREL_BINARY_DIR "/bin/kestrel"), ProgramPath()));
+        ASSERT_TRUE(CopyTree(QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File"),
+                             m_programDir.path() + QStringLiteral("/Config File")));
+    }
+
+    QString ProgramPath() const { return m_programDir.path() + QStringLiteral("/kestrel"); }
+
+    std::unique_ptr<QProcess> Start(bool quitAfterFirstPaint = false)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_lockDir.path());
+        environment.insert(QStringLiteral("KESTREL_AUTOMATION"), QStringLiteral("1"));
+        if (quitAfterFirstPaint)
+            environment.insert(QStringLiteral("KESTREL_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+        process->setProcessEnvironment(environment);
+        // The program reports on the standard error.
+        process->setReadChannel(QProcess::StandardError);
+        process->setProgram(ProgramPath());
+        process->start();
+        EXPECT_TRUE(process->waitForStarted(kStartTimeoutMs));
+        return process;
+    }
+
+    // Collects the standard error until it holds text or the process ends.
+    static bool WaitForError(QProcess& process, QByteArray& collected, const QByteArray& text)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!collected.contains(text) && clock.elapsed() < kStartTimeoutMs) {
+            if (process.state() == QProcess::NotRunning) {
+                collected += process.readAllStandardError();
+                break;
+            }
+            process.waitForReadyRead(200);
+            collected += process.readAllStandardError();
+        }
+        return collected.contains(text);
+    }
+
+    static void Kill(QProcess& process)
+    {
+        process.kill();
+        process.waitForFinished(kStartTimeoutMs);
+    }
+
+    QTemporaryDir m_programDir;
+    QTemporaryDir m_lockDir;
+};
+
+TEST_F(ProgramTest, SecondStartShowsRunningOnceAndEndsAndTheLockDiesWithTheFirst)
+{
+    auto first = Start();
+    QByteArray firstError;
+    ASSERT_TRUE(WaitForError(*first, firstError, "kestrel: first paint")) << firstError.constData();
+
+    auto second = Start();
+    ASSERT_TRUE(second->waitForFinished(kStartTimeoutMs));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    const QByteArray secondError = second->readAllStandardError();
+    EXPECT_EQ(secondError.count("kestrel: message box: Kestrel: Kestrel is running!\n"), 1)
+        << secondError.constData();
+    EXPECT_EQ(secondError.count("kestrel: message box:"), 1) << secondError.constData();
+    EXPECT_FALSE(secondError.contains("first paint"));
+
+    // The first instance is untouched.
+    EXPECT_EQ(first->state(), QProcess::Running);
+    firstError += first->readAllStandardError();
+    EXPECT_FALSE(firstError.contains("message box"));
+
+    // A first instance that dies without cleaning up does not block the next start.
+    Kill(*first);
+    auto third = Start();
+    QByteArray thirdError;
+    EXPECT_TRUE(WaitForError(*third, thirdError, "kestrel: first paint")) << thirdError.constData();
+    EXPECT_FALSE(thirdError.contains("message box"));
+    Kill(*third);
+}
+
+TEST_F(ProgramTest, WithoutConfigFileTheSecondStartNamesNoProgram)
+{
+    ASSERT_TRUE(QFile::remove(m_programDir.path() + QStringLiteral("/Config File/Config/Config.ini")));
+    auto first = Start();
+    QByteArray firstError;
+    ASSERT_TRUE(WaitForError(*first, firstError, "kestrel: first paint")) << firstError.constData();
+    auto second = Start();
+    ASSERT_TRUE(second->waitForFinished(kStartTimeoutMs));
+    const QByteArray secondError = second->readAllStandardError();
+    EXPECT_EQ(secondError.count("kestrel: message box: :  is running!\n"), 1) << secondError.constData();
+    Kill(*first);
+}
+
+// One run of the whole program offscreen: it opens, paints its window and ends cleanly.
+TEST_F(ProgramTest, SmokeRunPaintsAndEnds)
+{
+    auto run = Start(true);
+    ASSERT_TRUE(run->waitForFinished(kStartTimeoutMs));
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->exitCode(), 0);
+    const QByteArray error = run->readAllStandardError();
+    EXPECT_TRUE(error.contains("kestrel: first paint")) << error.constData();
+    EXPECT_FALSE(error.contains("message box")) << error.constData();
+    EXPECT_FALSE(error.contains("Sanitizer")) << error.constData();
+    // Start-up wrote the applied language back.
+    QFile config(m_programDir.path() + QStringLiteral("/Config File/Config/Config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(config.readAll().contains("Default=English"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,6 @@
+#include "CMyTreeCtrl.h"
+
+CMyTreeCtrl::CMyTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+}
