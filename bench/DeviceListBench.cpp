@@ -1,0 +1,171 @@
+// Device-list benchmark: the whole main window over a simulated fleet (1024 devices by default)
+// on loopback. Reports how many devices one search lists, the time from the search's end to a
+// painted full list, the times of fill, sort by IP, sort by MAC and FIND over the rows, and the
+// resident memory with every device listed.
+//
+//   devicelist_bench [devices=1024] [rounds=21]
+//
+// It only runs inside a private network namespace and re-enters one through scripts/netns-run.
+
+#include "CDlgDevInfo.h"
+#include "CKestrelDlg.h"
+#include "CMyColorListCtrlEx.h"
+#include "FleetFile.h"
+#include "ProfileFile.h"
+#include "Simulator.h"
+#include "UserMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool CopyTree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+struct Stats
+{
+    double median;
+    double worst;
+};
+
+Stats Measure(int rounds, const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+void Report(const char* what, const Stats& stats, double goalMs)
+{
+    std::printf("%-34s median %7.2f ms  worst %7.2f ms%s\n", what, stats.median, stats.worst,
+                goalMs > 0 ? (stats.median <= goalMs ? "  (goal met)" : "  (goal MISSED)") : "");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const char* inside = std::getenv("KESTREL_IN_NETNS"); !inside || std::strcmp(inside, "1") != 0) {
+        const std::string runner = std::string(KESTREL_SOURCE_DIR) + "/scripts/netns-run";
+        std::vector<char*> args{const_cast<char*>(runner.c_str())};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        ::execv(runner.c_str(), args.data());
+        std::perror("devicelist_bench: cannot enter a network namespace");
+        return 1;
+    }
+    const int devices = argc > 1 ? std::atoi(argv[1]) : 1024;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
+    if (devices <= 0 || rounds <= 0) {
+        std::fprintf(stderr, "usage: devicelist_bench [devices] [rounds]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir folder;
+    if (!folder.isValid() || !CopyTree(QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File"),
+                                       folder.path() + QStringLiteral("/Config File"))) {
+        std::fprintf(stderr, "devicelist_bench: cannot prepare a program folder\n");
+        return 1;
+    }
+    const std::string programFolder = folder.path().toStdString() + "/";
+    const std::string config = programFolder + "Config File/Config/Config.ini";
+    platform::WriteProfileString(config, "CUSTOMER_CFG", "Id", "C0000");
+    platform::WriteProfileString(config, "SEARCH_CFG", "Periodic_Search", "0");
+
+    kestrel::devsim::Simulator simulator(
+        kestrel::devsim::FleetFile::generate(static_cast<std::size_t>(devices)));
+    std::string error;
+    if (!simulator.start(error)) {
+        std::fprintf(stderr, "devicelist_bench: %s\n", error.c_str());
+        return 1;
+    }
+    const long rssBefore = ResidentKiB();
+
+    CKestrelDlg window(programFolder);
+    window.show();
+    QCoreApplication::processEvents();
+    if (!window.WaitForSearchEnd(30000)) {
+        std::fprintf(stderr, "devicelist_bench: the search did not end\n");
+        return 1;
+    }
+    QCoreApplication::processEvents();
+    CDlgDevInfo* panel = window.DevInfo();
+    CMyColorListCtrlEx* list = panel->DeviceList();
+    std::printf("fleet: %d devices, %d rounds per figure\n", devices, rounds);
+    std::printf("devices listed after one search: %d of %d (goal %d of %d)\n", list->topLevelItemCount(),
+                devices, devices, devices);
+
+    // The search's end as the panel sees it: the end notification, then a paint of the list.
+    Report("search end to painted full list",
+           Measure(rounds,
+                   [&] {
+                       platform::SendMessage(panel, WM_USER_SEARCH_END, 0, 0);
+                       list->viewport()->repaint();
+                   }),
+           0);
+    Report("fill 1024 rows", Measure(rounds, [&] { panel->FillDeviceList(list, window.Devices()); }), 16);
+    Report("sort by IP", Measure(rounds, [&] { panel->OnLvnColumnclickList(1); }), 16);
+    Report("sort by MAC", Measure(rounds, [&] { panel->OnLvnColumnclickList(2); }), 16);
+    auto* findEdit = panel->findChild<QLineEdit*>(QStringLiteral("findEdit"));
+    findEdit->setText(QStringLiteral("127.1.1."));
+    Report("FIND \"127.1.1.\"", Measure(rounds, [&] { panel->OnBnClickedFind(); }), 16);
+    std::printf("FIND kept %d rows\n", list->topLevelItemCount());
+    findEdit->setText(QStringLiteral("no such text"));
+    Report("FIND with no match", Measure(rounds, [&] { panel->OnBnClickedFind(); }), 16);
+    panel->OnBnClickedAll();
+    list->viewport()->repaint();
+    QCoreApplication::processEvents();
+    Report("paint of the list viewport", Measure(rounds, [&] { list->viewport()->repaint(); }), 0);
+    std::printf("resident memory with %d devices listed: %ld KiB (%ld KiB before the window)\n",
+                list->topLevelItemCount(), ResidentKiB(), rssBefore);
+    simulator.stop();
+    return 0;
+}
