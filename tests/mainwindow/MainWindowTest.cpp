@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, LanguageMessageRetextsAndRelaysToFivePagesInOrder)
     EXPECT_EQ(m_window->LanguageIndex(), 1);
     EXPECT_EQ(m_folder.ReadConfig("LANGUAGE_CFG", "Default"), "简体中文");
     EXPECT_EQ(m_window->MainMenu()->DevInfoButton()->Caption(), CLanguage::Text("menu.Dev_info"));
-    EXPECT_NE(CLanguage::Text("menu.Dev_info"), QStringLiteral("Device List"));
+    EXPECT_NE(CLanguage::Text("menu.Dev_info"), QStringLiteral("Devices"));
     // All five menu buttons, the hidden one included.
     EXPECT_EQ(m_window->MainMenu()->NetworkButton()->Caption(), CLanguage::Text("menu.Network"));
     EXPECT_EQ(m_window->MainMenu()->NetworkButton()->ToolTipText(), CLanguage::Text("menu.Network"));
@@ -286,7 +286,7 @@ TEST_F(MainWindowTest, LanguageMessageRetextsAndRelaysToFivePagesInOrder)
               CLanguage::Text("menu.Capacity_calucator"));
     platform::SendMessage(m_window.get(), WM_USER_LANGUAGE, 0, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_window->MainMenu()->DevInfoButton()->Caption(), QStringLiteral("Device List"));
+    EXPECT_EQ(m_window->MainMenu()->DevInfoButton()->Caption(), QStringLiteral("Devices"));
 }
 
 TEST_F(MainWindowTest, MenuSwitchesPagesAndSelectsItsButton)
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, LanguageChosenInSettingsRetextsEveryPageAndIsWritten)
     EXPECT_EQ(m_window->LanguageIndex(), 1);
     EXPECT_EQ(m_folder.ReadConfig("LANGUAGE_CFG", "Default"), "简体中文");
     const QString devInfoText = CLanguage::Text("menu.Dev_info");
-    EXPECT_NE(devInfoText, QStringLiteral("Device List"));
+    EXPECT_NE(devInfoText, QStringLiteral("Devices"));
     EXPECT_NE(devInfoText, QStringLiteral("menu.Dev_info"));
     EXPECT_EQ(m_window->MainMenu()->DevInfoButton()->Caption(), devInfoText);
     EXPECT_EQ(m_window->MainMenu()->SettingButton()->ToolTipText(), CLanguage::Text("tx.Sys_set"));
