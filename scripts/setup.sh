@@ -10,6 +10,7 @@ packages=(
     libssl-dev
     iproute2 util-linux
     xvfb xauth
+    zbar-tools
     fonts-wqy-microhei fonts-tlwg-loma-ttf
 )
 
