@@ -7,6 +7,8 @@
 //
 // It only runs inside a private network namespace and re-enters one through scripts/netns-run.
 
+#include "../tests/support/CopyTree.h"
+#include "BenchSupport.h"
 #include "CDlgDevInfo.h"
 #include "CKestrelDlg.h"
 #include "CMyColorListCtrlEx.h"
@@ -16,38 +18,19 @@
 #include "UserMessages.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 long ResidentKiB()
 {
@@ -89,16 +72,7 @@ void Report(const char* what, const Stats& stats, double goalMs)
 
 int main(int argc, char** argv)
 {
-    if (const char* inside = std::getenv("KESTREL_IN_NETNS"); !inside || std::strcmp(inside, "1") != 0) {
-        const std::string runner = std::string(KESTREL_SOURCE_DIR) + "/scripts/netns-run";
-        std::vector<char*> args{const_cast<char*>(runner.c_str())};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(runner.c_str(), args.data());
-        std::perror("devicelist_bench: cannot enter a network namespace");
-        return 1;
-    }
+    EnterPrivateNetwork(argc, argv, "devicelist_bench");
     const int devices = argc > 1 ? std::atoi(argv[1]) : 1024;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
     if (devices <= 0 || rounds <= 0) {

@@ -7,6 +7,7 @@
 // The device runs in a child process, so that the two CPU figures stay apart. It only runs inside
 // a private network namespace and re-enters one through scripts/netns-run.
 
+#include "BenchSupport.h"
 #include "FleetFile.h"
 #include "NetworkFrameSource.h"
 #include "Simulator.h"
@@ -22,24 +23,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-double OwnCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double ChildCpuSeconds(pid_t pid)
 {
@@ -82,16 +73,7 @@ double ChildCpuSeconds(pid_t pid)
 
 int main(int argc, char** argv)
 {
-    if (const char* inside = std::getenv("KESTREL_IN_NETNS"); !inside || std::strcmp(inside, "1") != 0) {
-        const std::string runner = std::string(KESTREL_SOURCE_DIR) + "/scripts/netns-run";
-        std::vector<char*> args{const_cast<char*>(runner.c_str())};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(runner.c_str(), args.data());
-        std::perror("live_stream_bench: cannot enter a network namespace");
-        return 1;
-    }
+    EnterPrivateNetwork(argc, argv, "live_stream_bench");
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
 
     int ready[2];
@@ -141,7 +123,7 @@ int main(int argc, char** argv)
 
         const int drawnBefore = view->FramesDrawn();
         const int receivedBefore = source ? source->FramesDelivered() : 0;
-        const double ownBefore = OwnCpuSeconds();
+        const double ownBefore = bench::ProcessCpuSeconds();
         const double deviceBefore = ChildCpuSeconds(device);
         QElapsedTimer clock;
         clock.start();
@@ -151,7 +133,7 @@ int main(int argc, char** argv)
         const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
         const double received = ((source ? source->FramesDelivered() : 0) - receivedBefore) / wall;
         const double drawn = (view->FramesDrawn() - drawnBefore) / wall;
-        const double ownCpu = 100.0 * (OwnCpuSeconds() - ownBefore) / wall;
+        const double ownCpu = 100.0 * (bench::ProcessCpuSeconds() - ownBefore) / wall;
         const double deviceCpu = 100.0 * (ChildCpuSeconds(device) - deviceBefore) / wall;
         ZYPanelViewClose(panel, 0);
         ZYPanelDelete(panel);

@@ -1,6 +1,7 @@
 // Drawing speed of the live-video panel: a 1920 x 1080 stream at 25 frames per second (and
 // unthrottled) drawn into a window, counting frames drawn per second and the process's CPU use.
 // Run: QT_QPA_PLATFORM=offscreen panel_draw_bench [seconds]
+#include "BenchSupport.h"
 #include "TestPatternSource.h"
 #include "ZYFrameSource.h"
 #include "ZYPanel.h"
@@ -15,19 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Delivers ready frames from a thread of its own at a fixed rate (0: as fast as it can), as a
 // decoding network source will.
@@ -89,7 +81,7 @@ Result Run(QWidget& window, ZYFrameSourceFactory factory, int seconds, const std
     QApplication::processEvents();
     const int drawnBefore = view->FramesDrawn();
     const int deliveredBefore = delivered();
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = bench::ProcessCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     // A real event loop, so that idle time is not spent polling.
@@ -98,7 +90,7 @@ Result Run(QWidget& window, ZYFrameSourceFactory factory, int seconds, const std
     loop.exec();
     const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
     Result result{(view->FramesDrawn() - drawnBefore) / wall, (delivered() - deliveredBefore) / wall,
-                  100.0 * (CpuSeconds() - cpuBefore) / wall};
+                  100.0 * (bench::ProcessCpuSeconds() - cpuBefore) / wall};
     ZYPanelViewClose(panel, 0);
     ZYPanelDelete(panel);
     return result;

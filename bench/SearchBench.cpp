@@ -6,6 +6,7 @@
 //
 // It only runs inside a private network namespace and re-enters one through scripts/netns-run.
 
+#include "BenchSupport.h"
 #include "FleetFile.h"
 #include "Scoutlink.h"
 #include "Simulator.h"
@@ -14,23 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv)
 {
-    if (const char* inside = std::getenv("KESTREL_IN_NETNS"); !inside || std::strcmp(inside, "1") != 0) {
-        const std::string runner = std::string(KESTREL_SOURCE_DIR) + "/scripts/netns-run";
-        std::vector<char*> args{const_cast<char*>(runner.c_str())};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(runner.c_str(), args.data());
-        std::perror("search_bench: cannot enter a network namespace");
-        return 1;
-    }
+    EnterPrivateNetwork(argc, argv, "search_bench");
     const int devices = argc > 1 ? std::atoi(argv[1]) : 1024;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     const int timeoutMs = argc > 3 ? std::atoi(argv[3]) : 3000;

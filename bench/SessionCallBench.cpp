@@ -5,6 +5,7 @@
 //
 // It only runs inside a private network namespace and re-enters one through scripts/netns-run.
 
+#include "BenchSupport.h"
 #include "CZYChnOSDCfg.h"
 #include "CZYCodeCfg.h"
 #include "CZYDeviceInfo.h"
@@ -17,10 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,16 +52,7 @@ void Measure(const char* name, int calls, const std::function<int()>& call)
 
 int main(int argc, char** argv)
 {
-    if (const char* inside = std::getenv("KESTREL_IN_NETNS"); !inside || std::strcmp(inside, "1") != 0) {
-        const std::string runner = std::string(KESTREL_SOURCE_DIR) + "/scripts/netns-run";
-        std::vector<char*> args{const_cast<char*>(runner.c_str())};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(runner.c_str(), args.data());
-        std::perror("session_call_bench: cannot enter a network namespace");
-        return 1;
-    }
+    EnterPrivateNetwork(argc, argv, "session_call_bench");
     const int calls = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
     std::vector<kestrel::devsim::DeviceState> devices;
     std::string error;

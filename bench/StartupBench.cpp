@@ -3,6 +3,8 @@
 // program already running on the desktop does not turn the runs into second instances.
 // The program searches the LAN when it opens, so the runs happen only inside a private network
 // namespace: the benchmark re-enters one through scripts/netns-run.
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,9 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -61,16 +61,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    if (const char* inside = std::getenv("KESTREL_IN_NETNS"); !inside || std::strcmp(inside, "1") != 0) {
-        const std::string runner = std::string(KESTREL_SOURCE_DIR) + "/scripts/netns-run";
-        std::vector<char*> args{const_cast<char*>(runner.c_str())};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(runner.c_str(), args.data());
-        std::perror("startup_bench: cannot enter a network namespace");
-        return 1;
-    }
+    EnterPrivateNetwork(argc, argv, "startup_bench");
     QCoreApplication application(argc, argv);
     const QString program = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(KESTREL_PROGRAM);
     QTemporaryDir lockFolder;

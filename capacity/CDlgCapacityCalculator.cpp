@@ -6,6 +6,7 @@
 #include "CMyColorListCtrlEx.h"
 #include "CapacityChannelRecord.h"
 #include "CxSkinButton.h"
+#include "DialogKeys.h"
 #include "Language.h"
 #include "QualityKeys.h"
 #include "Tool.h"
@@ -19,12 +20,6 @@
 #include <array>
 
 namespace {
-
-bool IsEnterOrEscape(const QKeyEvent* event)
-{
-    const int key = event->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
-}
 
 struct ColumnDefinition
 {

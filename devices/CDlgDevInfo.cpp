@@ -8,6 +8,7 @@
 #include "CMyColorListCtrlEx.h"
 #include "CodePage.h"
 #include "CxSkinButton.h"
+#include "DialogKeys.h"
 #include "Language.h"
 #include "Scoutlink.h"
 #include "Tool.h"
@@ -52,12 +53,6 @@ constexpr unsigned kMsgLoginState = platform::WM_USER + 0x301;
 
 // Size of the login output area handed to the library.
 constexpr std::size_t kLoginOutputSize = 54;
-
-bool IsEnterOrEscape(const QKeyEvent* event)
-{
-    const int key = event->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
-}
 
 bool OnUiThread(const QObject* object)
 {
@@ -163,6 +158,23 @@ QString Narrow(const std::string& text)
 CKestrelDlg* MainWindow()
 {
     return CKestrelDlg::MainWindow();
+}
+
+// Logs in to the device and keeps the session and the credentials in its record; false when the
+// device refused, with the reason in error.
+bool LogIn(DeviceRecord& device, const std::string& user, const std::string& password, int& error)
+{
+    char output[kLoginOutputSize] = {};
+    error = 0;
+    const int handle = SDK_Login(device.ip.c_str(), device.tcpPort, user.c_str(), password.c_str(), output,
+                                 &error, 0, 0, 0, 0);
+    if (handle == 0)
+        return false;
+    device.loginHandle = handle;
+    device.loggedIn = 1;
+    device.userName = user;
+    device.password = password;
+    return true;
 }
 
 // Button faces of the small tool buttons: a rounded tile with a line glyph.
@@ -804,16 +816,8 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
         user = prompt.user;
         password = prompt.password;
     }
-    error = 0;
-    char output[kLoginOutputSize] = {};
-    const int handle = SDK_Login(device->ip.c_str(), device->tcpPort, user.c_str(), password.c_str(), output,
-                                 &error, 0, 0, 0, 0);
-    if (handle == 0)
+    if (!LogIn(*device, user, password, error))
         return -1;
-    device->loggedIn = 1;
-    device->loginHandle = handle;
-    device->userName = user;
-    device->password = password;
     UpdateLoginState(device->mac, 1);
     return 1;
 }
@@ -867,35 +871,35 @@ int CDlgDevInfo::ResetDeviceLogin(DeviceRecord** record, int row)
 int CDlgDevInfo::LoginRecord(int row, DeviceRecord* record, const std::string& user,
                              const std::string& password, int& error)
 {
-    char output[kLoginOutputSize] = {};
-    error = 0;
-    const int handle = SDK_Login(record->ip.c_str(), record->tcpPort, user.c_str(), password.c_str(), output,
-                                 &error, 0, 0, 0, 0);
-    if (handle == 0) {
-        SetLoginCell(row, false);
-        return -1;
-    }
-    record->loginHandle = handle;
-    record->loggedIn = 1;
-    record->userName = user;
-    record->password = password;
-    SetLoginCell(row, true);
-    return 1;
+    const bool loggedIn = LogIn(*record, user, password, error);
+    SetLoginCell(row, loggedIn);
+    return loggedIn ? 1 : -1;
 }
 
-int CDlgDevInfo::LoginDeviceAt(int row, DeviceRecord** record, int& error)
+DeviceRecord* CDlgDevInfo::RecordForLogin(int row, DeviceRecord** record, int& error, int& result) const
 {
     DeviceRecord* device = RecordAt(row);
     if (record != nullptr)
         *record = device;
+    result = -1;
     if (device == nullptr)
-        return -1;
+        return nullptr;
     if (device->loggedIn == 1) {
         error = kAlreadyLoggedIn;
-        return 1;
+        result = 1;
+        return nullptr;
     }
     if (MainWindow() == nullptr)
-        return -1;
+        return nullptr;
+    return device;
+}
+
+int CDlgDevInfo::LoginDeviceAt(int row, DeviceRecord** record, int& error)
+{
+    int result = 0;
+    DeviceRecord* device = RecordForLogin(row, record, error, result);
+    if (device == nullptr)
+        return result;
     std::string user;
     std::string password;
     Tool::WideToUtf8(m_userNameEdit->text(), user);
@@ -905,17 +909,10 @@ int CDlgDevInfo::LoginDeviceAt(int row, DeviceRecord** record, int& error)
 
 int CDlgDevInfo::LoginDeviceAsk(int row, DeviceRecord** record, int& error)
 {
-    DeviceRecord* device = RecordAt(row);
-    if (record != nullptr)
-        *record = device;
+    int result = 0;
+    DeviceRecord* device = RecordForLogin(row, record, error, result);
     if (device == nullptr)
-        return -1;
-    if (device->loggedIn == 1) {
-        error = kAlreadyLoggedIn;
-        return 1;
-    }
-    if (MainWindow() == nullptr)
-        return -1;
+        return result;
     const std::string mac = device->mac;
     CDlgLoginLocal dialog(this);
     dialog.showIp = 1;

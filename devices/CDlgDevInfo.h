@@ -117,6 +117,10 @@ private:
     int ApplyLoginState(const std::string& mac, int state);
     int LoginRecord(int row, DeviceRecord* record, const std::string& user, const std::string& password,
                     int& error);
+    // The record of row when it still needs a login (also given through record); otherwise
+    // nullptr, and result is what the login answers: 1 when it is logged in already, -1 without
+    // a device or a main window.
+    DeviceRecord* RecordForLogin(int row, DeviceRecord** record, int& error, int& result) const;
 
     std::array<DeviceListColumn, kColumnCount> m_columns;
     std::uint32_t m_columnMask = kDefaultColumnMask;

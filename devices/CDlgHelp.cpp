@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 CDlgHelp::CDlgHelp(const QImage& logo, const QImage& helpPicture, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_logo(logo), m_helpPicture(helpPicture),
@@ -59,11 +58,7 @@ void CDlgHelp::paintEvent(QPaintEvent*)
 void CDlgHelp::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && event->position().y() < kBandHeight) {
-        QWindow* handle = windowHandle();
-        if (handle == nullptr || !handle->startSystemMove()) {
-            m_dragging = true;
-            m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+        m_captionDrag.Begin(this, event);
         return;
     }
     QDialog::mousePressEvent(event);
@@ -71,16 +66,13 @@ void CDlgHelp::mousePressEvent(QMouseEvent* event)
 
 void CDlgHelp::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
+    if (m_captionDrag.Follow(this, event))
         return;
-    }
     QDialog::mouseMoveEvent(event);
 }
 
 void CDlgHelp::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_captionDrag.End(event);
     QDialog::mouseReleaseEvent(event);
 }

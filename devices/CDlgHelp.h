@@ -1,8 +1,9 @@
 #pragma once
 
+#include "CaptionDrag.h"
+
 #include <QDialog>
 #include <QImage>
-#include <QPoint>
 
 class CxSkinButton;
 class QLabel;
@@ -33,6 +34,5 @@ private:
     QLabel* m_titleLabel;
     QLabel* m_pictureLabel;
     CxSkinButton* m_closeButton;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
+    CaptionDrag m_captionDrag;
 };

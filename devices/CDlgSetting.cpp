@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTreeWidget>
-#include <QWindow>
 
 namespace {
 
@@ -319,7 +318,7 @@ void CDlgSetting::SelectTreeItem(Page page)
 void CDlgSetting::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    m_dragging = false;
+    m_captionDrag.Cancel();
 }
 
 void CDlgSetting::closeEvent(QCloseEvent* event)
@@ -354,11 +353,7 @@ void CDlgSetting::keyReleaseEvent(QKeyEvent* event)
 void CDlgSetting::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && event->position().y() < kBandHeight) {
-        QWindow* handle = windowHandle();
-        if (handle == nullptr || !handle->startSystemMove()) {
-            m_dragging = true;
-            m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+        m_captionDrag.Begin(this, event);
         return;
     }
     QDialog::mousePressEvent(event);
@@ -366,16 +361,13 @@ void CDlgSetting::mousePressEvent(QMouseEvent* event)
 
 void CDlgSetting::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
+    if (m_captionDrag.Follow(this, event))
         return;
-    }
     QDialog::mouseMoveEvent(event);
 }
 
 void CDlgSetting::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_captionDrag.End(event);
     QDialog::mouseReleaseEvent(event);
 }

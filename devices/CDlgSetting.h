@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CaptionDrag.h"
 #include "SearchParam.h"
 #include "WindowMessages.h"
 
 #include <QBrush>
 #include <QDialog>
-#include <QPoint>
 #include <QRect>
 #include <cstdint>
 
@@ -102,6 +102,5 @@ private:
     std::uint32_t m_columnMask = 0;
     SearchParam m_searchParam;
     QRect m_pageRect;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
+    CaptionDrag m_captionDrag;
 };

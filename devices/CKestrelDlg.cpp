@@ -28,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
-#include <QWindow>
 #include <algorithm>
 #include <climits>
 
@@ -388,13 +387,7 @@ bool CKestrelDlg::eventFilter(QObject* watched, QEvent* event)
 void CKestrelDlg::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && event->position().y() <= kTitleBandHeight) {
-        // Let the window system move the window; where it cannot, follow the mouse ourselves.
-        QWindow* handle = windowHandle();
-        if (handle == nullptr || !handle->startSystemMove()) {
-            m_dragging = true;
-            m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
-        event->accept();
+        m_captionDrag.Begin(this, event);
         return;
     }
     QDialog::mousePressEvent(event);
@@ -402,18 +395,14 @@ void CKestrelDlg::mousePressEvent(QMouseEvent* event)
 
 void CKestrelDlg::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        event->accept();
+    if (m_captionDrag.Follow(this, event))
         return;
-    }
     QDialog::mouseMoveEvent(event);
 }
 
 void CKestrelDlg::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    m_captionDrag.End(event);
     QDialog::mouseReleaseEvent(event);
 }
 

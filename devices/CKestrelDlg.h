@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptionDrag.h"
 #include "DeviceRecord.h"
 #include "KestrelConfig.h"
 #include "SearchParam.h"
@@ -10,7 +11,6 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
-#include <QPoint>
 #include <QRect>
 #include <atomic>
 #include <cstdint>
@@ -197,8 +197,7 @@ private:
     bool m_searchRequestPending = false;
 
     // Manual drag when the window system does not move the window itself.
-    bool m_dragging = false;
-    QPoint m_dragOffset;
+    CaptionDrag m_captionDrag;
 
     QColor m_textColor{255, 255, 255};
     QColor m_backgroundColor{0x31, 0x31, 0x31};

@@ -221,13 +221,6 @@ struct Simulator::Listener
     wire::UniqueFd fd;
 };
 
-struct Simulator::Connection
-{
-    std::thread thread;
-    wire::UniqueFd fd;
-    std::atomic<bool> done{false};
-};
-
 struct Simulator::Pending
 {
     Clock::time_point due;
@@ -360,7 +353,7 @@ void Simulator::stop()
         m_configThread.join();
     m_acceptThread.join();
     m_webPort.reset();
-    reapConnections(true);
+    m_connections.reap(true);
     ::close(m_searchFd);
     if (m_configFd >= 0)
         ::close(m_configFd);
@@ -396,15 +389,8 @@ bool Simulator::refreshListeners(std::vector<Listener>& listeners)
             all = false;
             continue;
         }
-        wire::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        const int one = 1;
-        ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<std::uint16_t>(port));
-        sa.sin_addr = *address;
-        if (!fd || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 ||
-            ::listen(fd.get(), 64) != 0) {
+        wire::UniqueFd fd = ConnectionSet::listen(*address, port, 64);
+        if (!fd) {
             all = false;
             continue;
         }
@@ -553,42 +539,16 @@ void Simulator::acceptLoop()
                                          SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0)
                     break;
-                auto connection = std::make_unique<Connection>();
-                connection->fd.reset(fd);
-                Connection* raw = connection.get();
                 const std::size_t deviceIndex = owners[k - 1];
-                std::lock_guard lock(m_connectionsMutex);
-                m_connections.push_back(std::move(connection));
-                raw->thread = std::thread(&Simulator::serveConnection, this, raw, deviceIndex);
+                m_connections.start(
+                    fd, [this, deviceIndex](int session) { serveConnection(session, deviceIndex); });
             }
         }
-        reapConnections(false);
+        m_connections.reap(false);
     }
 }
 
-void Simulator::reapConnections(bool all)
-{
-    std::list<std::unique_ptr<Connection>> finished;
-    {
-        std::lock_guard lock(m_connectionsMutex);
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            if (all)
-                ::shutdown((*it)->fd.get(), SHUT_RDWR);
-            if (all || (*it)->done) {
-                finished.push_back(std::move(*it));
-                it = m_connections.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& c : finished) {
-        if (c->thread.joinable())
-            c->thread.join();
-    }
-}
-
-void Simulator::serveConnection(Connection* connection, std::size_t deviceIndex)
+void Simulator::serveConnection(int fd, std::size_t deviceIndex)
 {
     SimulatedDevice& device = *m_devices[deviceIndex];
     const unsigned epoch = device.epoch.load();
@@ -596,11 +556,10 @@ void Simulator::serveConnection(Connection* connection, std::size_t deviceIndex)
     {
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
-        ::getpeername(connection->fd.get(), reinterpret_cast<sockaddr*>(&peer), &len);
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len);
         context.peer = wire::ipv4Text(peer.sin_addr);
     }
     std::mt19937 random{std::random_device{}()};
-    const int fd = connection->fd.get();
     while (!m_stopping && device.epoch.load() == epoch) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, kLoopTickMs) <= 0)
@@ -631,8 +590,6 @@ void Simulator::serveConnection(Connection* connection, std::size_t deviceIndex)
         if (!wire::sendMessage(fd, response, 5000) || context.closeAfterReply)
             break;
     }
-    ::shutdown(fd, SHUT_RDWR);
-    connection->done = true;
 }
 
 wire::Message Simulator::dispatch(SessionContext& context, const wire::Message& request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionSet.h"
 #include "DeviceState.h"
 #include "MessageHandler.h"
 #include "SimulatedDevice.h"
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,15 +66,13 @@ public:
 
 private:
     struct Listener;
-    struct Connection;
     struct Pending;
 
     void searchLoop();
     void configLoop();
     void acceptLoop();
-    void serveConnection(Connection* connection, std::size_t deviceIndex);
+    void serveConnection(int fd, std::size_t deviceIndex);
     bool refreshListeners(std::vector<Listener>& listeners);
-    void reapConnections(bool all);
     wire::Message dispatch(SessionContext& context, const wire::Message& request);
 
     std::vector<std::unique_ptr<SimulatedDevice>> m_devices;
@@ -94,8 +92,7 @@ private:
     std::thread m_configThread;
     std::thread m_acceptThread;
     std::vector<Listener> m_listeners; // owned by the accept thread while running
-    std::mutex m_connectionsMutex;
-    std::list<std::unique_ptr<Connection>> m_connections;
+    ConnectionSet m_connections;
     std::unique_ptr<ZyWebPort> m_webPort; // the devices' web interfaces
 };
 

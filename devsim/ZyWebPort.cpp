@@ -52,7 +52,7 @@ void ZyWebPort::stop()
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto w = ::write(m_wakeFd, &one, sizeof one);
     m_acceptThread.join();
-    reap(true);
+    m_connections.reap(true);
     ::close(m_wakeFd);
     m_wakeFd = -1;
     m_listeners.clear();
@@ -80,15 +80,8 @@ void ZyWebPort::refreshListeners()
         // Only loopback addresses are served, as for the device's session port.
         if (!address || !wire::isLoopback(*address) || port <= 0 || port > 65535)
             continue;
-        wire::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        const int one = 1;
-        ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<std::uint16_t>(port));
-        sa.sin_addr = *address;
-        if (!fd || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 ||
-            ::listen(fd.get(), 16) != 0) {
+        wire::UniqueFd fd = ConnectionSet::listen(*address, port, 16);
+        if (!fd) {
             m_simulator.log("device " + ip + ": web port " + std::to_string(port) + " cannot be bound");
             continue;
         }
@@ -122,51 +115,24 @@ void ZyWebPort::acceptLoop()
                 ::close(fd);
                 continue;
             }
-            auto connection = std::make_unique<Connection>();
-            connection->fd.reset(fd);
-            Connection* raw = connection.get();
-            std::lock_guard lock(m_connectionsMutex);
-            m_connections.push_back(std::move(connection));
-            raw->thread = std::thread(&ZyWebPort::serve, this, raw, owners[k - 1]);
+            const std::size_t deviceIndex = owners[k - 1];
+            m_connections.start(fd, [this, deviceIndex](int session) { serve(session, deviceIndex); });
         }
-        reap(false);
+        m_connections.reap(false);
     }
 }
 
-void ZyWebPort::reap(bool all)
-{
-    std::list<std::unique_ptr<Connection>> finished;
-    {
-        std::lock_guard lock(m_connectionsMutex);
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            if (all)
-                ::shutdown((*it)->fd.get(), SHUT_RDWR);
-            if (all || (*it)->done) {
-                finished.push_back(std::move(*it));
-                it = m_connections.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& c : finished) {
-        if (c->thread.joinable())
-            c->thread.join();
-    }
-}
-
-void ZyWebPort::serve(Connection* connection, std::size_t deviceIndex)
+void ZyWebPort::serve(int fd, std::size_t deviceIndex)
 {
     SimulatedDevice& device = m_simulator.device(deviceIndex);
     SessionContext context{device, m_simulator, {}, {}, false, false};
     {
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
-        ::getpeername(connection->fd.get(), reinterpret_cast<sockaddr*>(&peer), &len);
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len);
         context.peer = wire::ipv4Text(peer.sin_addr);
     }
     DeviceOpsHandler login;
-    const int fd = connection->fd.get();
     while (!m_stopping) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, kTickMs) <= 0)
@@ -216,8 +182,6 @@ void ZyWebPort::serve(Connection* connection, std::size_t deviceIndex)
         if (!wire::sendMessage(fd, response, 5000))
             break;
     }
-    ::shutdown(fd, SHUT_RDWR);
-    connection->done = true;
 }
 
 } // namespace kestrel::devsim

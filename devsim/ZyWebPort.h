@@ -1,11 +1,9 @@
 #pragma once
 
+#include "ConnectionSet.h"
 #include "wire/UniqueFd.h"
 
 #include <atomic>
-#include <list>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,25 +34,17 @@ private:
         int port = 0;
         wire::UniqueFd fd;
     };
-    struct Connection
-    {
-        std::thread thread;
-        wire::UniqueFd fd;
-        std::atomic<bool> done{false};
-    };
 
     void acceptLoop();
     void refreshListeners();
-    void serve(Connection* connection, std::size_t deviceIndex);
-    void reap(bool all);
+    void serve(int fd, std::size_t deviceIndex);
 
     Simulator& m_simulator;
     std::vector<Listener> m_listeners; // one per device, owned by the accept thread while running
     std::atomic<bool> m_stopping{false};
     int m_wakeFd = -1;
     std::thread m_acceptThread;
-    std::mutex m_connectionsMutex;
-    std::list<std::unique_ptr<Connection>> m_connections;
+    ConnectionSet m_connections;
 };
 
 } // namespace kestrel::devsim

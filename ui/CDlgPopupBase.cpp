@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 CDlgPopupBase::CDlgPopupBase(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_titleLabel(new QLabel(this)),
@@ -103,15 +102,7 @@ void CDlgPopupBase::keyPressEvent(QKeyEvent* event)
 void CDlgPopupBase::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && event->position().y() < kBandHeight) {
-        // Let the window manager move the window as it does for a caption; where it cannot
-        // (no window manager, offscreen), follow the mouse ourselves.
-        if (windowHandle() && windowHandle()->startSystemMove()) {
-            event->accept();
-            return;
-        }
-        m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
+        m_captionDrag.Begin(this, event);
         return;
     }
     QDialog::mousePressEvent(event);
@@ -119,18 +110,14 @@ void CDlgPopupBase::mousePressEvent(QMouseEvent* event)
 
 void CDlgPopupBase::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        event->accept();
+    if (m_captionDrag.Follow(this, event))
         return;
-    }
     QDialog::mouseMoveEvent(event);
 }
 
 void CDlgPopupBase::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_dragging && event->button() == Qt::LeftButton) {
-        m_dragging = false;
+    if (m_captionDrag.End(event)) {
         event->accept();
         return;
     }

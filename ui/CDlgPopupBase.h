@@ -1,8 +1,9 @@
 #pragma once
 
+#include "CaptionDrag.h"
+
 #include <QColor>
 #include <QDialog>
-#include <QPoint>
 
 class CxSkinButton;
 class QLabel;
@@ -57,6 +58,5 @@ private:
     QLabel* m_titleLabel;
     CxSkinButton* m_closeButton;
     bool m_swallowDialogKeys = true;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
+    CaptionDrag m_captionDrag;
 };

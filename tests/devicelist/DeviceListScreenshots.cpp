@@ -1,6 +1,7 @@
 // Not a test: saves screenshots of the device list (full, sorted by IP, filtered), of a
 // logged-in row and of both login prompts to /tmp/kestrel-shots/ for review. It runs the main
 // window offscreen over a simulated fleet inside a private network namespace.
+#include "../support/PrivateNetwork.h"
 #include "CDlgDevInfo.h"
 #include "CDlgLoginLocal.h"
 #include "CKestrelDlg.h"
@@ -16,10 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -54,16 +52,7 @@ void SavePrompt(CDlgDevInfo* panel, bool showIp, const QString& name)
 
 int main(int argc, char** argv)
 {
-    if (const char* inside = std::getenv("KESTREL_IN_NETNS"); !inside || std::strcmp(inside, "1") != 0) {
-        const std::string runner = std::string(KESTREL_SOURCE_DIR) + "/scripts/netns-run";
-        std::vector<char*> args{const_cast<char*>(runner.c_str())};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(runner.c_str(), args.data());
-        std::perror("devicelist_screenshots: cannot enter a network namespace");
-        return 1;
-    }
+    EnterPrivateNetwork(argc, argv, "devicelist_screenshots");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

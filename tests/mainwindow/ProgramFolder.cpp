@@ -1,32 +1,7 @@
 #include "ProgramFolder.h"
 
+#include "../support/CopyTree.h"
 #include "ProfileFile.h"
-
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-
-namespace {
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 ProgramFolder::ProgramFolder()
 {

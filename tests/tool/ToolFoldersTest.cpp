@@ -1,42 +1,11 @@
+#include "../support/ScopedEnv.h"
 #include "Tool.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace {
-
-class ScopedEnv final
-{
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(ToolFoldersTest, LocalLowFolderIsPreferredWhenItExists)
 {
