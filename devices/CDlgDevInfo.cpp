@@ -387,6 +387,8 @@ void CDlgDevInfo::CreateControls()
     connect(m_findButton, &CxSkinButton::clicked, this, [this] { OnBnClickedFind(); });
     connect(m_allButton, &CxSkinButton::clicked, this, [this] { OnBnClickedAll(); });
     connect(m_searchButton, &CxSkinButton::clicked, this, [this] { OnBnClickedSearch(); });
+    connect(m_modifyIpButton, &CxSkinButton::clicked, this, [this] { OnBnClickedBatchModifyIp(); });
+    connect(m_selectAllCheck, &QCheckBox::clicked, this, [this] { OnBnClickedSelectAll(); });
     connect(m_deviceList->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { OnLvnColumnclickList(column); });
 }

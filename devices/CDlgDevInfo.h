@@ -71,6 +71,15 @@ public:
     int ResetDeviceLogin(DeviceRecord** record, int row);
     int LoginDeviceAt(int row, DeviceRecord** record, int& error);
     int LoginDeviceAsk(int row, DeviceRecord** record, int& error);
+    // Network change over the LAN configuration protocol: one row through the network dialog,
+    // or every checked row with consecutive addresses from the panel's fields.
+    void ModifyDeviceNetwork(int row);
+    void OnBnClickedBatchModifyIp();
+    // mask in host order.
+    static bool IsValidNetmask(std::uint32_t mask);
+    void CopyCellToClipboard(int row, int column);
+    void OnBnClickedSelectAll();
+
     // "info.login_fail_s" with the text of the library's error number.
     static QString LoginFailureText(int error);
     void ShowLoginFailure(int error);

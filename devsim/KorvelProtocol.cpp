@@ -52,6 +52,14 @@ std::string fieldText(const std::uint8_t* p, std::size_t span)
     return std::string(c, strnlen(c, span));
 }
 
+// The simulator serves devices on loopback addresses only: a device moved anywhere else could
+// no longer be reached, so such a change is refused instead of losing the device.
+bool servable(const std::string& ip)
+{
+    const auto address = wire::parseIpv4(ip);
+    return address && wire::isLoopback(*address);
+}
+
 } // namespace
 
 KorvelProtocol::Kind KorvelProtocol::classify(const std::uint8_t* data, std::size_t size)
@@ -119,7 +127,7 @@ std::vector<std::uint8_t> KorvelProtocol::locateReply(const DeviceState& device)
 bool KorvelProtocol::applyV2(const std::uint8_t* data, DeviceState& device)
 {
     const std::string ip = addressAt(data + kV2Ip);
-    if (ip == "0.0.0.0")
+    if (!servable(ip))
         return false;
     device.ip = ip;
     device.gateway = addressAt(data + kV2Gateway);
@@ -136,7 +144,7 @@ std::vector<std::uint8_t> KorvelProtocol::applyV3(const std::uint8_t* data, Devi
     const DeviceUser* known = device.findUser(user);
     const std::uint8_t dhcp = data[kV3Dhcp];
     const std::string ip = addressAt(data + kV3Ip);
-    if (known && known->password == password && ip != "0.0.0.0" && (dhcp == 1 || dhcp == 2)) {
+    if (known && known->password == password && servable(ip) && (dhcp == 1 || dhcp == 2)) {
         device.ip = ip;
         device.gateway = addressAt(data + kV3Gateway);
         device.netmask = addressAt(data + kV3Mask);

@@ -36,10 +36,12 @@ public:
     static std::optional<std::array<std::uint8_t, 6>> packetMac(Kind kind, const std::uint8_t* data);
 
     static std::vector<std::uint8_t> locateReply(const DeviceState& device);
-    // Applies a version-2 packet to the device it addresses; false when it does not apply.
+    // Applies a version-2 packet to the device it addresses; false when it does not apply (also
+    // for a new address outside 127.0.0.0/8, which the simulator could not serve).
     static bool applyV2(const std::uint8_t* data, DeviceState& device);
-    // Checks the login carried by a version-3 packet, applies it when it is right and
-    // returns the reply (byte 15 = 1, byte 29 = verdict, the device's values echoed).
+    // Checks the login carried by a version-3 packet and the new address (loopback only),
+    // applies it when both are right and returns the reply (byte 15 = 1, byte 29 = verdict,
+    // the device's values echoed).
     static std::vector<std::uint8_t> applyV3(const std::uint8_t* data, DeviceState& device, bool& applied);
 };
 

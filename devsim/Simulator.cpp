@@ -492,7 +492,9 @@ std::vector<Simulator::Datagram> Simulator::handleConfigPacket(const std::uint8_
             device.epoch.fetch_add(1);
             log("device " + d.mac + " moved from " + oldIp + " to " + d.ip + " (version 3)");
         } else {
-            log("device " + d.mac + " refused a version 3 change: wrong user or password");
+            log("device " + d.mac +
+                " refused a version 3 change: wrong user or password, or an address "
+                "outside 127.0.0.0/8");
         }
     }
     return replies;

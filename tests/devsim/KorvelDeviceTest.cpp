@@ -282,3 +282,22 @@ TEST_F(KorvelDevice, Version3SentStraightToTheDevice)
     EXPECT_TRUE(m_client.receiveFor(300).empty());
     EXPECT_EQ(m_simulator->snapshot(2).ip, "127.7.0.3");
 }
+
+TEST_F(KorvelDevice, MovesOutsideLoopbackAreRefused)
+{
+    // The simulator could not serve a device there, so it keeps the device where it is.
+    m_client.send(configV2(m_fleet[0].mac, "192.168.2.113", "192.168.2.1", "255.255.255.0"));
+    m_client.receiveFor(200);
+    EXPECT_EQ(m_simulator->snapshot(0).ip, "127.7.0.1");
+
+    const V3Values values{"192.168.2.114", "192.168.2.1", "255.255.255.0", "8.8.8.8", "0.0.0.0", 2};
+    const Packet p = configV3(m_fleet[1].mac, "zeduv", values);
+    m_client.send(p);
+    const auto replies = m_client.receiveFor(300);
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_TRUE(acceptedV3(replies[0], p));
+    EXPECT_EQ(replies[0][29], 0) << "reported as not applied";
+    const DeviceState kept = m_simulator->snapshot(1);
+    EXPECT_EQ(kept.ip, "127.7.0.2");
+    EXPECT_EQ(kept.dns1, m_fleet[1].dns1);
+}
