@@ -31,6 +31,35 @@ enum ZYConfigObjectType
     ZY_OBJ_FISHEYE_CHN_SHOW = 11,
 };
 
+// Compression of a stream: the current compression and the formats a stream offers. 23, 7 and 24
+// also name the Baseline, Main and High profile capabilities, and a current compression of 23 or
+// 24 is H.264 as well.
+enum ZY_CAPTURE_COMP
+{
+    ZY_CAPTURE_COMP_H264 = 7,
+    ZY_CAPTURE_COMP_H265 = 8,
+    ZY_CAPTURE_COMP_H264_BASELINE = 23,
+    ZY_CAPTURE_COMP_H264_HIGH = 24,
+};
+
+// Rate control of a stream.
+enum ZY_CAPTURE_BRC
+{
+    ZY_CAPTURE_BRC_CONSTANT = 0,
+    ZY_CAPTURE_BRC_VARIABLE = 1,
+};
+
+// Picture quality of a stream, lowest to best.
+enum ENUM_QUALITY
+{
+    ZY_QUALITY_LOWEST = 0,
+    ZY_QUALITY_LOWER = 1,
+    ZY_QUALITY_LOW = 2,
+    ZY_QUALITY_GOOD = 3,
+    ZY_QUALITY_BETTER = 4,
+    ZY_QUALITY_BEST = 5,
+};
+
 // Limits of the body format.
 namespace zylimits {
 constexpr std::size_t kMaxBodySize = 4u << 20;

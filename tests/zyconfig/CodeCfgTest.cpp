@@ -1,5 +1,6 @@
 #include "CZYCommon.h"
 #include "ConfigSamples.h"
+#include "ZYConfigTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,35 @@ TEST(CZYChnCodeCfg, BitRatesRiseWithQualityAndPixels)
     EXPECT_EQ(cfg.GetStreamBitRateValue(1, CZYSize(), 5, 25), 0);
     EXPECT_EQ(cfg.GetStreamBitRateValue(1, CZYSize(1920, 1080), 5, 0), 0);
     EXPECT_GT(cfg.GetStreamBitRateValue(1, CZYSize(100000, 100000), 99, 100000), 0) << "no overflow";
+}
+
+TEST(CZYChnCodeCfg, EncodingEnumerationsNameTheStoredValues)
+{
+    struct Case
+    {
+        int value;
+        int expected;
+    };
+    const Case cases[] = {
+        {ZY_CAPTURE_COMP_H264, 7},       {ZY_CAPTURE_COMP_H265, 8},    {ZY_CAPTURE_COMP_H264_BASELINE, 23},
+        {ZY_CAPTURE_COMP_H264_HIGH, 24}, {ZY_CAPTURE_BRC_CONSTANT, 0}, {ZY_CAPTURE_BRC_VARIABLE, 1},
+        {ZY_QUALITY_LOWEST, 0},          {ZY_QUALITY_BEST, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, c.expected);
+
+    // The encoding dialog passes these values straight to the codec object.
+    CZYChnCodeCfg cfg = samples::ChnCodeCfg(0);
+    EXPECT_TRUE(cfg.GetIsSupportCompressionFormat(2, ZY_CAPTURE_COMP_H265));
+    EXPECT_TRUE(cfg.GetIsSupportComplexityType(ZY_CAPTURE_COMP_H264_HIGH));
+    cfg.SetCurCompression(1, ZY_CAPTURE_COMP_H265);
+    cfg.SetStreamCurBRC(1, ZY_CAPTURE_BRC_VARIABLE);
+    cfg.SetStreamQuality(1, ZY_QUALITY_BEST);
+    EXPECT_EQ(cfg.GetCurCompression(1), ZY_CAPTURE_COMP_H265);
+    EXPECT_EQ(cfg.GetStreamCurBRC(1), ZY_CAPTURE_BRC_VARIABLE);
+    EXPECT_EQ(cfg.GetStreamQuality(1), ZY_QUALITY_BEST);
+    EXPECT_GT(cfg.GetStreamBitRateValue(1, CZYSize(1920, 1080), ZY_QUALITY_BEST, 25),
+              cfg.GetStreamBitRateValue(1, CZYSize(1920, 1080), ZY_QUALITY_LOWEST, 25));
 }
 
 TEST(CZYCommon, EncodeResolutionTypes)
