@@ -212,8 +212,10 @@ void CMyColorListCtrlEx::PaintCellFrames()
         const int top = row * rowHeight - offset;
         for (int column = 0; column < columns; ++column) {
             const int left = m_header->sectionViewportPosition(column);
-            // Left and top edges moved out by one pixel, so neighbours share their lines.
-            painter.drawRect(QRect(left - 1, top - 1, m_header->sectionSize(column) + 1, rowHeight + 1));
+            // Left and top edges moved out by one pixel, so neighbours share their lines. A stroked
+            // rectangle covers one pixel more than its size, so the frame of the cell grown by one
+            // pixel is drawn at the cell's own size.
+            painter.drawRect(QRect(left - 1, top - 1, m_header->sectionSize(column), rowHeight));
         }
         const int lastRight =
             m_header->sectionViewportPosition(columns - 1) + m_header->sectionSize(columns - 1);

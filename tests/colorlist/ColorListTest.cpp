@@ -91,6 +91,14 @@ TEST_F(ColorListTest, RowsAreParityColouredAndSelectionHighlighted)
     EXPECT_EQ(image.pixelColor(CellPoint(1, 1).x(), cell.top() - 1), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(m_list->header()->sectionViewportPosition(1) - 1, CellPoint(1, 1).y()),
               QColor(Qt::white));
+    // The lines are one pixel wide: the first pixel inside a cell keeps the row colour.
+    EXPECT_EQ(image.pixelColor(CellPoint(1, 1).x(), cell.top()), QColor(180, 186, 192));
+    EXPECT_EQ(image.pixelColor(m_list->header()->sectionViewportPosition(1), CellPoint(1, 1).y()),
+              QColor(180, 186, 192));
+    // Neighbours share one line: the bottom line lies on the row's last pixel row, where the row
+    // below draws its top line.
+    EXPECT_EQ(image.pixelColor(CellPoint(1, 1).x(), cell.bottom() - 1), QColor(180, 186, 192));
+    EXPECT_EQ(image.pixelColor(CellPoint(1, 1).x(), cell.bottom()), QColor(Qt::white));
 }
 
 TEST_F(ColorListTest, RowTextColourComesFromTheMap)
