@@ -177,7 +177,8 @@ bool KestrelConfig::WriteColumnMask(std::uint32_t mask)
 
 bool KestrelConfig::WriteSearchParam(int periodic, int minutes)
 {
-    m_periodicSearch = (periodic & 0xFF) != 0;
+    // The same rule as the main window's timer: on only when the low byte is 1.
+    m_periodicSearch = (periodic & 0xFF) == 1;
     m_periodMinutes = minutes;
     const bool periodicWritten = platform::WriteProfileString(m_configPath, "SEARCH_CFG", "Periodic_Search",
                                                               m_periodicSearch ? "1" : "0");

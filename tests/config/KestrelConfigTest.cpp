@@ -360,6 +360,14 @@ TEST_F(KestrelConfigTest, WritersReplaceOneValueEach)
         QByteArray(
             "[DEVINFO_CFG]\nDev_Info=264\n[SEARCH_CFG]\nPeriod_Time=5|10\nPeriodic_Search=0\nSel_Time=5\n"));
 
+    // A low byte other than 1 is off, in the file as in the running program.
+    ASSERT_TRUE(config.WriteSearchParam(0x102, 5));
+    EXPECT_FALSE(config.PeriodicSearch());
+    EXPECT_EQ(
+        ReadAll(ConfigPath()),
+        QByteArray(
+            "[DEVINFO_CFG]\nDev_Info=264\n[SEARCH_CFG]\nPeriod_Time=5|10\nPeriodic_Search=0\nSel_Time=5\n"));
+
     KestrelConfig reread(m_folder);
     reread.LoadConfig();
     EXPECT_EQ(reread.ColumnMask(), 0x2007u | 0x0008u);

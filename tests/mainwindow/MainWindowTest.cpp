@@ -486,6 +486,13 @@ TEST_F(MainWindowTest, SearchParamMessageArmsAndStopsTimer101)
     EXPECT_EQ(m_folder.ReadConfig("SEARCH_CFG", "Periodic_Search"), "0");
     platform::SendMessage(m_window.get(), WM_USER_START_SEARCH, 0, 0);
     EXPECT_FALSE(timers.isActive(CKestrelDlg::kSearchTimerId));
+
+    // A low byte other than 1 is off: no timer, and the file says so too.
+    param = SearchParam{0x102, 5};
+    platform::SendMessage(m_window.get(), WM_USER_SEARCH_PARAM, reinterpret_cast<platform::WPARAM>(&param),
+                          0);
+    EXPECT_FALSE(timers.isActive(CKestrelDlg::kSearchTimerId));
+    EXPECT_EQ(m_folder.ReadConfig("SEARCH_CFG", "Periodic_Search"), "0");
 }
 
 TEST_F(MainWindowTest, SearchPeriodsFromAHandEditedFileNeitherSpinNorOverflow)
