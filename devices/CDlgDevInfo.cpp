@@ -283,6 +283,7 @@ CDlgDevInfo::CDlgDevInfo(QWidget* parent) : QDialog(parent), m_columns(kColumnTa
     CreateControls();
     PlaceInParent();
     LayoutControls();
+    PresetFields();
     InitSkin();
     InitListColumns();
     UpdateLanguage();
@@ -402,6 +403,18 @@ void CDlgDevInfo::PlaceInParent()
     setGeometry(client.left() + 60, client.top() + 60, client.width() - 60, client.height() - 60);
 }
 
+// The credential and start-address fields start with their preset texts once; a relayout
+// (maximise, restore) only moves them, so what the user typed survives it.
+void CDlgDevInfo::PresetFields()
+{
+    QString password;
+    if (const CKestrelDlg* main = MainWindow())
+        Tool::Utf8ToWide(password, main->Config().ReadDefaultDevicePassword());
+    m_passwordEdit->setText(password);
+    m_startAddressEdit->setText(QStringLiteral("192.168.2.113"));
+    m_userNameEdit->setText(QStringLiteral("admin"));
+}
+
 void CDlgDevInfo::LayoutControls()
 {
     const QRect client = rect();
@@ -439,10 +452,6 @@ void CDlgDevInfo::LayoutControls()
     row(m_successLabel, m_successValueLabel, B - 265);
     row(m_failureLabel, m_failureValueLabel, B - 230);
     row(m_totalLabel, m_totalValueLabel, B - 195);
-
-    m_passwordEdit->setText(QStringLiteral("zeduv"));
-    m_startAddressEdit->setText(QStringLiteral("192.168.2.113"));
-    m_userNameEdit->setText(QStringLiteral("admin"));
 
     // Hidden controls keep their places.
     m_userNameLabel->setGeometry(R - 260, B - 620, 30, 30);

@@ -62,6 +62,7 @@ public:
     int FindDevices(DeviceMap& map, const std::string& needle);
     void ApplyColumnMask(std::uint32_t mask);
     void UpdateLanguage();
+    void PresetFields();
     void LayoutControls();
 
     // Login of devices. EnsureDeviceLogin and UpdateLoginState may be called from worker threads.

@@ -197,6 +197,12 @@ bool KestrelConfig::ReadDefaultPort(const char* key, int& port) const
     return Tool::TextToInt(wide, port, 10);
 }
 
+std::string KestrelConfig::ReadDefaultDevicePassword() const
+{
+    // The password field takes at most 96 bytes on the wire.
+    return ReadAnsi("DEFAULT_CFG", "Password", 97);
+}
+
 bool KestrelConfig::ReadShowPasswordRule() const
 {
     return ReadFlag("PASSWORD_RULE", "ShowPasswordRule");

@@ -47,6 +47,10 @@ public:
     // A missing or non-numeric port gives false and leaves port unchanged.
     bool ReadDefaultPort(const char* key, int& port) const;
     bool ReadShowPasswordRule() const;
+    // [DEFAULT_CFG] Password: the device password the device list offers before the user types
+    // one (the devices' factory password); empty when the file names none. It is a setting,
+    // not a built-in, so an installer can change it for a site.
+    std::string ReadDefaultDevicePassword() const;
 
     // Paths ("/" separated; folders end with "/").
     const std::string& ProgramFolder() const { return m_programFolder; }

@@ -116,6 +116,7 @@ TEST_F(KestrelConfigTest, WithoutAFileEveryValueIsItsDefault)
     EXPECT_FALSE(config.ReadDefaultPort("Http_port", port));
     EXPECT_EQ(port, 1234);
     EXPECT_FALSE(config.ReadShowPasswordRule());
+    EXPECT_EQ(config.ReadDefaultDevicePassword(), "");
     // Loading creates nothing.
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(ConfigPath())));
 }
@@ -295,6 +296,17 @@ TEST_F(KestrelConfigTest, DefaultPorts)
     int port = 0;
     EXPECT_TRUE(config.ReadDefaultPort("Http_port", port));
     EXPECT_EQ(port, 81);
+}
+
+TEST_F(KestrelConfigTest, DefaultDevicePasswordIsASetting)
+{
+    WriteConfig("[DEFAULT_CFG]\nPassword=site-pass@1\n");
+    KestrelConfig config(m_folder);
+    config.LoadConfig();
+    EXPECT_EQ(config.ReadDefaultDevicePassword(), "site-pass@1");
+    // The password field of the device list carries at most 96 bytes.
+    WriteConfig(QByteArray("[DEFAULT_CFG]\nPassword=") + QByteArray(120, 'p') + QByteArray("\n"));
+    EXPECT_EQ(config.ReadDefaultDevicePassword(), std::string(96, 'p'));
 }
 
 TEST_F(KestrelConfigTest, WritingTheLanguageKeepsEveryOtherLine)

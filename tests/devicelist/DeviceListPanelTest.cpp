@@ -115,9 +115,16 @@ TEST_F(DeviceListPanel, LayoutFollowsThePanelOnRelayout)
     EXPECT_FALSE(Panel()->findChild<QWidget*>(QStringLiteral("userNameEdit"))->isVisible());
     EXPECT_FALSE(Panel()->findChild<QWidget*>(QStringLiteral("selectAllCheck"))->isVisible());
 
+    // What the user typed survives a relayout (maximise, restore).
+    Panel()->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("typed-pass"));
+    Panel()->findChild<QLineEdit*>(QStringLiteral("startAddressEdit"))->setText(QStringLiteral("127.9.0.1"));
     m_window->resize(1400, 820);
     platform::SendMessage(Panel(), WM_USER_RELAYOUT, 0, 0);
     expectLayout();
+    EXPECT_EQ(Panel()->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->text(),
+              QStringLiteral("typed-pass"));
+    EXPECT_EQ(Panel()->findChild<QLineEdit*>(QStringLiteral("startAddressEdit"))->text(),
+              QStringLiteral("127.9.0.1"));
 }
 
 TEST_F(DeviceListPanel, LanguageReTextsHeadersAndLoginCells)
