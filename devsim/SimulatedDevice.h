@@ -2,10 +2,12 @@
 
 #include "DeviceState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kestrel::devsim {
@@ -30,6 +32,20 @@ struct SimulatedDevice
     DeviceState factory;
     UpgradeRun upgrade;
     std::atomic<unsigned> epoch{0};
+
+    // The faults as they stand now; a session reads them once per request.
+    DeviceFaults currentFaults() const
+    {
+        std::lock_guard lock(mutex);
+        return state.faults;
+    }
 };
+
+// Sleeps out a slow device's delay in 50 ms steps, so that a stopping simulator is not held up.
+inline void WaitOutSlowFault(const DeviceFaults& faults, const std::atomic<bool>& stopping)
+{
+    for (int waited = 0; waited < faults.slowMs && !stopping; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, faults.slowMs - waited)));
+}
 
 } // namespace kestrel::devsim

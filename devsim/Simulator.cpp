@@ -571,15 +571,10 @@ void Simulator::serveConnection(int fd, std::size_t deviceIndex)
             break;
         if (request.isResponse())
             continue;
-        DeviceFaults faults;
-        {
-            std::lock_guard lock(device.mutex);
-            faults = device.state.faults;
-        }
+        const DeviceFaults faults = device.currentFaults();
         if (faults.silent)
             continue;
-        for (int waited = 0; waited < faults.slowMs && !m_stopping; waited += 50)
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, faults.slowMs - waited)));
+        WaitOutSlowFault(faults, m_stopping);
         if (faults.garbage) {
             std::vector<std::uint8_t> junk(16 + random() % 200);
             for (auto& b : junk)

@@ -183,6 +183,8 @@ TEST_F(DeviceListPanel, IpSortIsNumericAndUnparsableAddressesSortLast)
     Open();
     DeviceMap& map = m_window->Devices();
     map.clear();
+    // Record texts only, never a destination: nothing is sent to them, and the test runs in
+    // its own loopback-only namespace.
     const char* const addresses[][2] = {{"AA:00", "192.168.1.10"},
                                         {"AA:01", "not an address"},
                                         {"AA:02", "192.168.1.9"},
