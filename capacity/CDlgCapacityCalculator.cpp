@@ -6,7 +6,6 @@
 #include "CMyColorListCtrlEx.h"
 #include "CapacityChannelRecord.h"
 #include "CxSkinButton.h"
-#include "DialogKeys.h"
 #include "Language.h"
 #include "QualityKeys.h"
 #include "Tool.h"
@@ -72,7 +71,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name)
 } // namespace
 
 CDlgCapacityCalculator::CDlgCapacityCalculator(QWidget* parent)
-    : QDialog(parent), m_addButton(new CxSkinButton(this)), m_modifyButton(new CxSkinButton(this)),
+    : CDlgPage(parent), m_addButton(new CxSkinButton(this)), m_modifyButton(new CxSkinButton(this)),
       m_deleteButton(new CxSkinButton(this)), m_channelList(new CMyColorListCtrlEx(this)),
       m_totalBitrateTipLabel(MakeLabel(this, "totalBitrateTipLabel")),
       m_totalBitrateLabel(MakeLabel(this, "totalBitrateLabel")),
@@ -95,13 +94,12 @@ CDlgCapacityCalculator::CDlgCapacityCalculator(QWidget* parent)
       m_channelTotalCaptionLabel(MakeLabel(this, "channelTotalCaptionLabel")),
       m_channelTotalLabel(MakeLabel(this, "channelTotalLabel")), m_channelDialog(nullptr)
 {
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CDlgCapacityCalculator"));
+    SetPageBackground(Qt::white);
     QPalette page = palette();
-    page.setColor(QPalette::Window, Qt::white);
     page.setColor(QPalette::WindowText, Qt::black);
     setPalette(page);
+    SetParentInset(QMargins(kPageInset, kPageInset, 0, 0));
 
     m_addButton->setObjectName(QStringLiteral("addButton"));
     m_modifyButton->setObjectName(QStringLiteral("modifyButton"));
@@ -183,16 +181,6 @@ CDlgCapacityCalculator::CDlgCapacityCalculator(QWidget* parent)
 }
 
 CDlgCapacityCalculator::~CDlgCapacityCalculator() = default;
-
-void CDlgCapacityCalculator::PlaceInParent()
-{
-    const QWidget* owner = parentWidget();
-    if (owner == nullptr)
-        return;
-    const QRect client = owner->rect();
-    setGeometry(client.left() + kPageInset, client.top() + kPageInset, client.width() - kPageInset,
-                client.height() - kPageInset);
-}
 
 CDlgCapacityCalculator::Areas CDlgCapacityCalculator::ComputeAreas() const
 {
@@ -544,18 +532,4 @@ void CDlgCapacityCalculator::OnItemChanged(QTreeWidgetItem* item)
         m_allTicked = TickedRowCount() == m_channelList->topLevelItemCount();
     }
     Recalculate();
-}
-
-void CDlgCapacityCalculator::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgCapacityCalculator::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "CDlgPage.h"
 #include "CapacityMath.h"
-#include "WindowMessages.h"
 
-#include <QDialog>
 #include <QFont>
 #include <vector>
 
@@ -19,7 +18,7 @@ struct CapacityChannelRecord;
 // rows through the channel row dialog, ticks the rows that count and reads the days a disk
 // holds, the disk a number of days needs, the total bandwidth and channels, and the total of
 // the bit-rate column. Nothing is stored: the rows live while the program runs.
-class CDlgCapacityCalculator final : public QDialog, public platform::MessageTarget
+class CDlgCapacityCalculator final : public CDlgPage
 {
     Q_OBJECT
 
@@ -64,8 +63,6 @@ public:
     int ChannelTotal() const { return m_channelTotal; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -79,7 +76,6 @@ private:
         QRect band;
     };
     Areas ComputeAreas() const;
-    void PlaceInParent();
     void LayoutControls();
     void ReText();
     void Recalculate();

@@ -1,6 +1,7 @@
 # kestrel_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [GUI] [NETNS] [TIMEOUT <s>])
 #
-# One executable per tested class or area. GUI tests run with the offscreen Qt platform.
+# One executable per tested class or area. GUI tests run with the offscreen Qt platform and get
+# the shared QApplication entry point and the helpers of tests/support.
 # NETNS tests run inside a private network namespace that holds only loopback, so that
 # nothing they send can leave the machine (scripts/netns-run).
 find_package(GTest REQUIRED)
@@ -10,8 +11,13 @@ function(kestrel_add_test)
     cmake_parse_arguments(T "GUI;NETNS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE kestrel_common GTest::gtest GTest::gmock ${T_LIBS})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     if(T_GUI)
-        target_link_libraries(${T_NAME} PRIVATE Qt6::Widgets Qt6::Test)
+        target_link_libraries(${T_NAME} PRIVATE Qt6::Widgets Qt6::Test kestrel_test_support)
+        # Widget tests share one entry point with a QApplication, unless they bring gtest's own.
+        if(NOT "GTest::gtest_main" IN_LIST T_LIBS)
+            target_link_libraries(${T_NAME} PRIVATE kestrel_gui_test_main)
+        endif()
     endif()
     target_compile_definitions(${T_NAME} PRIVATE
         KESTREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

@@ -2,17 +2,17 @@
 
 #include "BitmapResources.h"
 #include "CDlgLoginLocal.h"
-#include "CDlgOperate.h"
 #include "CDlgTip.h"
-#include "CKestrelDlg.h"
 #include "CMyColorListCtrlEx.h"
 #include "CodePage.h"
+#include "CountFont.h"
 #include "CxSkinButton.h"
-#include "DialogKeys.h"
+#include "DeviceListColumns.h"
 #include "Language.h"
 #include "Scoutlink.h"
 #include "Tool.h"
 #include "UserMessages.h"
+#include "Workspace.h"
 #include "ZYPanel.h"
 
 #include <QCheckBox>
@@ -30,26 +30,8 @@
 
 namespace {
 
-constexpr std::array<DeviceListColumn, CDlgDevInfo::kColumnCount> kColumnTable{{
-    {0, "ck.NO", 40, 1},
-    {1, "ck.IP", 150, 1},
-    {2, "ck.MAC", 120, 1},
-    {3, "ck.Type", 70, 1},
-    {4, "ck.Version", 180, 1},
-    {5, "ck.HTTP_port", 70, 1},
-    {6, "ck.TCP_port", 70, 1},
-    {7, "ck.Onvif_port", 70, 1},
-    {8, "ck.Model", 90, 1},
-    {9, "ck.Cloud", 90, 1},
-    {10, "ck.Dev_time", 105, 1},
-    {11, "ck.Dev_start_time", 125, 1},
-    {12, "ck.Release_time", 120, 1},
-    {13, "ck.Login_state", 100, 1},
-}};
-
-// Private messages of the panel to itself, for calls from worker threads.
-constexpr unsigned kMsgLoginPrompt = platform::WM_USER + 0x300;
-constexpr unsigned kMsgLoginState = platform::WM_USER + 0x301;
+// Private message of the panel to itself: a worker thread's call run on the panel's thread.
+constexpr unsigned kMsgRunOnPanelThread = platform::WM_USER + 0x300;
 
 // Size of the login output area handed to the library.
 constexpr std::size_t kLoginOutputSize = 54;
@@ -59,122 +41,30 @@ bool OnUiThread(const QObject* object)
     return QThread::currentThread() == object->thread();
 }
 
-// Dotted IPv4 text to a host-order number; text that does not parse sorts as 255.255.255.255.
-std::uint32_t IpValue(const std::string& ip)
-{
-    in_addr address{};
-    if (inet_pton(AF_INET, ip.c_str(), &address) != 1)
-        return 0xFFFFFFFFu;
-    return ntohl(address.s_addr);
-}
-
-template <typename T> int Compare3(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// Unsigned byte-wise comparison of narrow texts.
-int CompareBytes(const std::string& a, const std::string& b)
-{
-    const int result = a.compare(b);
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
-}
-
-int CompareColumn(const DeviceRecord& a, const DeviceRecord& b, int column)
-{
-    switch (column) {
-    case 1:
-        return Compare3(IpValue(a.ip), IpValue(b.ip));
-    case 2:
-        return CompareBytes(a.mac, b.mac);
-    case 3:
-        return CompareBytes(a.type, b.type);
-    case 4:
-        return CompareBytes(a.version, b.version);
-    case 5:
-        return Compare3(a.httpPort, b.httpPort);
-    case 6:
-        // Sorted by the port, like the other port columns.
-        return Compare3(a.tcpPort, b.tcpPort);
-    case 7:
-        return Compare3(a.onvifPort, b.onvifPort);
-    case 8:
-        return CompareBytes(a.model, b.model);
-    case 9:
-        return CompareBytes(a.cloudId, b.cloudId);
-    case 10:
-        return CompareBytes(a.devTime, b.devTime);
-    case 11:
-        return CompareBytes(a.startTime, b.startTime);
-    case 12:
-        return CompareBytes(a.releaseTime, b.releaseTime);
-    case 13:
-        return Compare3(a.loggedIn, b.loggedIn);
-    default:
-        return 0;
-    }
-}
-
-// The narrow text FIND searches in a column; empty when the column is never searched.
-std::string SearchText(const DeviceRecord& record, int column)
-{
-    switch (column) {
-    case 1:
-        return record.ip;
-    case 2:
-        return record.mac;
-    case 3:
-        return record.type;
-    case 4:
-        return record.version;
-    case 5:
-        return std::to_string(record.httpPort);
-    case 6:
-        return std::to_string(record.tcpPort);
-    case 7:
-        // The ONVIF column of a camera is searched by its web port number.
-        return record.isIpc != 0 ? std::to_string(record.httpPort) : std::string();
-    case 8:
-        return record.model;
-    case 9:
-        return record.cloudId;
-    case 10:
-        return record.devTime;
-    case 11:
-        return record.startTime;
-    case 12:
-        return record.releaseTime;
-    default:
-        return {};
-    }
-}
-
+// Record texts keep the bytes the search library gave; they are shown through the ANSI code page.
 QString Narrow(const std::string& text)
 {
     const std::u16string wide = platform::AnsiToUtf16(text);
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
-CKestrelDlg* MainWindow()
-{
-    return CKestrelDlg::MainWindow();
-}
-
-// Logs in to the device and keeps the session and the credentials in its record; false when the
-// device refused, with the reason in error.
-bool LogIn(DeviceRecord& device, const std::string& user, const std::string& password, int& error)
+// Logs in to the device at ip and port; the session handle, or 0 when the device refused, with
+// the reason in error. Touches no record, so a worker thread may call it.
+int LogIn(const std::string& ip, std::uint16_t port, const std::string& user, const std::string& password,
+          int& error)
 {
     char output[kLoginOutputSize] = {};
     error = 0;
-    const int handle = SDK_Login(device.ip.c_str(), device.tcpPort, user.c_str(), password.c_str(), output,
-                                 &error, 0, 0, 0, 0);
-    if (handle == 0)
-        return false;
+    return SDK_Login(ip.c_str(), port, user.c_str(), password.c_str(), output, &error, 0, 0, 0, 0);
+}
+
+// Keeps a new session and the credentials that opened it in the device's record.
+void KeepLogin(DeviceRecord& device, int handle, const std::string& user, const std::string& password)
+{
     device.loginHandle = handle;
     device.loggedIn = 1;
     device.userName = user;
     device.password = password;
-    return true;
 }
 
 // Button faces of the small tool buttons: a rounded tile with a line glyph.
@@ -255,30 +145,20 @@ void SetToolSkin(CxSkinButton* button, Glyph glyph)
 
 } // namespace
 
-// A prompt asked for by EnsureDeviceLogin, possibly from a worker thread.
-struct CDlgDevInfo::LoginPrompt
-{
-    QString message;
-    std::string user;
-    std::string password;
-};
 
-struct CDlgDevInfo::LoginStateUpdate
+CDlgDevInfo::CDlgDevInfo(QWidget* parent, Workspace& workspace) : CDlgPage(parent), m_workspace(workspace)
 {
-    const std::string* mac;
-    int state;
-};
-
-CDlgDevInfo::CDlgDevInfo(QWidget* parent) : QDialog(parent), m_columns(kColumnTable)
-{
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CDlgDevInfo"));
-    setAutoFillBackground(true);
+    for (int index = 0; index < kColumnCount; ++index) {
+        const DeviceListColumnSpec& spec = DeviceListColumns()[static_cast<std::size_t>(index)];
+        m_columns[static_cast<std::size_t>(index)] = {index, spec.key, spec.width, 1};
+    }
+    SetPageBackground(Qt::white);
     QPalette page = palette();
-    page.setColor(QPalette::Window, Qt::white);
     page.setColor(QPalette::WindowText, Qt::black);
     setPalette(page);
+    // Right of the main menu and below the title band.
+    SetParentInset(QMargins(60, 60, 0, 0));
 
     CreateControls();
     PlaceInParent();
@@ -394,22 +274,12 @@ void CDlgDevInfo::CreateControls()
             [this](int column) { OnLvnColumnclickList(column); });
 }
 
-void CDlgDevInfo::PlaceInParent()
-{
-    const QWidget* owner = parentWidget();
-    if (owner == nullptr)
-        return;
-    const QRect client = owner->rect();
-    setGeometry(client.left() + 60, client.top() + 60, client.width() - 60, client.height() - 60);
-}
-
 // The credential and start-address fields start with their preset texts once; a relayout
 // (maximise, restore) only moves them, so what the user typed survives it.
 void CDlgDevInfo::PresetFields()
 {
     QString password;
-    if (const CKestrelDlg* main = MainWindow())
-        Tool::Utf8ToWide(password, main->Config().ReadDefaultDevicePassword());
+    Tool::Utf8ToWide(password, m_workspace.Config().ReadDefaultDevicePassword());
     m_passwordEdit->setText(password);
     m_startAddressEdit->setText(QStringLiteral("192.168.2.113"));
     m_userNameEdit->setText(QStringLiteral("admin"));
@@ -480,14 +350,11 @@ void CDlgDevInfo::InitSkin()
     // The Search button always shows its pressed face, with a white caption on it.
     m_searchButton->setFaceMode(1);
     m_searchButton->SetTextColor(Qt::white);
-    if (const CKestrelDlg* main = MainWindow())
-        m_countValueLabel->setFont(main->CountFont());
+    m_countValueLabel->setFont(CountFont());
 }
 
 void CDlgDevInfo::InitListColumns()
 {
-    if (const CKestrelDlg* main = MainWindow())
-        m_columnMask = main->ColumnMask();
     m_deviceList->resizableColumns = m_columnMask;
     m_deviceList->setColumnCount(kColumnCount);
     QStringList keys;
@@ -581,36 +448,10 @@ bool CDlgDevInfo::OnHdnBegindrag(int column) const
 
 QString CDlgDevInfo::CellText(const DeviceRecord& record, int column)
 {
-    switch (column) {
-    case 1:
-        return Narrow(record.ip);
-    case 2:
-        return Narrow(record.mac);
-    case 3:
-        return Narrow(record.type);
-    case 4:
-        return Narrow(record.version);
-    case 5:
-        return QString::number(record.httpPort);
-    case 6:
-        return QString::number(record.tcpPort);
-    case 7:
-        return record.onvifPort == 0 ? QStringLiteral("--") : QString::number(record.onvifPort);
-    case 8:
-        return Narrow(record.model);
-    case 9:
-        return Narrow(record.cloudId);
-    case 10:
-        return Narrow(record.devTime);
-    case 11:
-        return Narrow(record.startTime);
-    case 12:
-        return Narrow(record.releaseTime);
-    case 13:
-        return CLanguage::Text(record.loggedIn == 1 ? "tx.Logined" : "tx.unLogin");
-    default:
+    if (column < 0 || column >= kColumnCount)
         return {};
-    }
+    const auto cellText = DeviceListColumns()[static_cast<std::size_t>(column)].cellText;
+    return cellText != nullptr ? cellText(record) : QString();
 }
 
 QTreeWidgetItem* CDlgDevInfo::MakeRow(int number, DeviceRecord* record) const
@@ -673,11 +514,8 @@ platform::LRESULT CDlgDevInfo::OnSearchEnd()
     m_findButton->setEnabled(true);
     m_allButton->setEnabled(true);
     m_searchRunning = false;
-    CKestrelDlg* main = MainWindow();
-    if (main == nullptr)
-        return -1;
-    if (main->SearchEntryCount() > 0)
-        FillDeviceList(m_deviceList, main->Devices());
+    if (m_workspace.SearchEntryCount() > 0)
+        FillDeviceList(m_deviceList, m_workspace.Devices());
     return 1;
 }
 
@@ -692,15 +530,18 @@ void CDlgDevInfo::OnLvnColumnclickList(int column)
     }
     if (column < 1 || column >= kColumnCount)
         return;
+    const auto compare = DeviceListColumns()[static_cast<std::size_t>(column)].compare;
+    if (compare == nullptr)
+        return;
     DeviceListColumn& state = m_columns[static_cast<std::size_t>(column)];
     const bool ascending = state.sortState == 1;
     state.sortState = ascending ? 2 : 1;
-    m_deviceList->SortItems([column, ascending](std::uintptr_t a, std::uintptr_t b) {
+    m_deviceList->SortItems([compare, ascending](std::uintptr_t a, std::uintptr_t b) {
         const auto* left = reinterpret_cast<const DeviceRecord*>(a);
         const auto* right = reinterpret_cast<const DeviceRecord*>(b);
         if (left == nullptr || right == nullptr)
             return 0;
-        return ascending ? CompareColumn(*left, *right, column) : CompareColumn(*right, *left, column);
+        return ascending ? compare(*left, *right) : compare(*right, *left);
     });
     for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row)
         m_deviceList->topLevelItem(row)->setText(0, QString::number(row + 1));
@@ -713,10 +554,11 @@ int CDlgDevInfo::FindDevices(DeviceMap& map, const std::string& needle)
     m_deviceList->setUpdatesEnabled(false);
     m_deviceList->clear();
     for (auto& [mac, record] : map) {
-        for (int column = 1; column <= 12; ++column) {
-            if (((m_columnMask >> column) & 1u) == 0)
+        for (int column = 1; column < kColumnCount; ++column) {
+            const auto findText = DeviceListColumns()[static_cast<std::size_t>(column)].findText;
+            if (findText == nullptr || ((m_columnMask >> column) & 1u) == 0)
                 continue;
-            if (SearchText(record, column).find(needle) != std::string::npos) {
+            if (findText(record).find(needle) != std::string::npos) {
                 AddDeviceRow(m_deviceList, &record);
                 break;
             }
@@ -728,35 +570,29 @@ int CDlgDevInfo::FindDevices(DeviceMap& map, const std::string& needle)
 
 void CDlgDevInfo::OnBnClickedFind()
 {
-    CKestrelDlg* main = MainWindow();
     // The map is rebuilt between the search's begin and end: nothing to find in it meanwhile.
-    if (main == nullptr || m_searchRunning)
+    if (m_searchRunning)
         return;
     const QString text = m_findEdit->text();
     if (text.isEmpty())
         return;
     std::string needle;
     Tool::WideToMultiByte(text, needle, Tool::CodePage::Utf8);
-    FindDevices(main->Devices(), needle);
-    m_showingAll = static_cast<std::size_t>(m_deviceList->topLevelItemCount()) == main->Devices().size();
+    FindDevices(m_workspace.Devices(), needle);
+    m_showingAll = static_cast<std::size_t>(m_deviceList->topLevelItemCount()) == m_workspace.Devices().size();
 }
 
 void CDlgDevInfo::OnBnClickedAll()
 {
-    CKestrelDlg* main = MainWindow();
-    if (m_showingAll || main == nullptr || m_searchRunning)
+    if (m_showingAll || m_searchRunning)
         return;
-    FillDeviceList(m_deviceList, main->Devices());
+    FillDeviceList(m_deviceList, m_workspace.Devices());
     m_showingAll = true;
 }
 
 void CDlgDevInfo::OnBnClickedSearch()
 {
-    CKestrelDlg* main = MainWindow();
-    if (main == nullptr)
-        return;
-    const CDlgOperate* operate = main->Operate();
-    const bool busy = (operate != nullptr && operate->IsBusy()) || m_networkChanging || m_menuOpen;
+    const bool busy = m_workspace.BatchBusy() || m_networkChanging || m_menuOpen;
     if (busy) {
         if (m_periodicTick) {
             m_periodicTick = false;
@@ -766,8 +602,8 @@ void CDlgDevInfo::OnBnClickedSearch()
         return;
     }
     m_periodicTick = false;
-    main->SetPointSearch(false);
-    platform::PostMessage(main, WM_USER_START_SEARCH, 0, 0);
+    m_workspace.SetPointSearch(false);
+    platform::PostMessage(m_workspace.PageLinks().mainWindow, WM_USER_START_SEARCH, 0, 0);
     m_qrPictureLabel->clear();
     m_selectAllCheck->setChecked(false);
 }
@@ -796,19 +632,12 @@ int CDlgDevInfo::RowOfRecord(const DeviceRecord* record) const
     return -1;
 }
 
-int CDlgDevInfo::RunLoginPrompt(LoginPrompt& prompt)
+int CDlgDevInfo::RunOnPanelThread(const std::function<int()>& call)
 {
-    if (!OnUiThread(this))
-        return static_cast<int>(
-            platform::SendMessage(this, kMsgLoginPrompt, reinterpret_cast<platform::WPARAM>(&prompt)));
-    CDlgLoginLocal dialog(this);
-    dialog.message = prompt.message;
-    dialog.showIp = 0;
-    if (dialog.exec() != CDlgPopupBase::kResultOk)
-        return 0;
-    prompt.user = dialog.userUtf8;
-    prompt.password = dialog.passwordUtf8;
-    return 1;
+    if (OnUiThread(this))
+        return call();
+    return static_cast<int>(platform::SendMessage(
+        this, kMsgRunOnPanelThread, reinterpret_cast<platform::WPARAM>(&call)));
 }
 
 int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& error, std::string& user,
@@ -817,30 +646,47 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
     if (record == nullptr || *record == nullptr)
         return -1;
     DeviceRecord* device = *record;
-    if (device->loggedIn == 1)
+    // A worker reads and writes the record only through the panel's thread, which owns it; the
+    // slow library call runs on the caller's thread with copies.
+    bool loggedIn = false;
+    std::string ip;
+    std::uint16_t port = 0;
+    RunOnPanelThread([&] {
+        loggedIn = device->loggedIn == 1;
+        ip = device->ip;
+        port = device->tcpPort;
+        return 1;
+    });
+    if (loggedIn)
         return 1;
     if (askFirst) {
         askFirst = false;
-        LoginPrompt prompt{CLanguage::Text("msg.Login_first"), {}, {}};
-        if (RunLoginPrompt(prompt) != 1)
+        const int answer = RunOnPanelThread([&] {
+            CDlgLoginLocal dialog(this);
+            dialog.message = CLanguage::Text("msg.Login_first");
+            dialog.showIp = 0;
+            if (dialog.exec() != CDlgPopupBase::kResultOk)
+                return 0;
+            user = dialog.userUtf8;
+            password = dialog.passwordUtf8;
+            return 1;
+        });
+        if (answer != 1)
             return -2;
-        user = prompt.user;
-        password = prompt.password;
     }
-    if (!LogIn(*device, user, password, error))
+    const int handle = LogIn(ip, port, user, password, error);
+    if (handle == 0)
         return -1;
-    UpdateLoginState(device->mac, 1);
+    RunOnPanelThread([&] {
+        KeepLogin(*device, handle, user, password);
+        return ApplyLoginState(device->mac, 1);
+    });
     return 1;
 }
 
 int CDlgDevInfo::UpdateLoginState(std::string mac, int state)
 {
-    if (!OnUiThread(this)) {
-        LoginStateUpdate update{&mac, state};
-        return static_cast<int>(
-            platform::SendMessage(this, kMsgLoginState, reinterpret_cast<platform::WPARAM>(&update)));
-    }
-    return ApplyLoginState(mac, state);
+    return RunOnPanelThread([&] { return ApplyLoginState(mac, state); });
 }
 
 int CDlgDevInfo::ApplyLoginState(const std::string& mac, int state)
@@ -861,10 +707,9 @@ int CDlgDevInfo::ResetDeviceLogin(DeviceRecord** record, int row)
     if (record == nullptr || *record == nullptr)
         return 1;
     DeviceRecord* device = *record;
-    CKestrelDlg* main = MainWindow();
     // A record without a login has no handle to release.
-    if (main != nullptr && device->loginHandle != 0)
-        main->PendingLogouts().push_back(device->loginHandle);
+    if (device->loginHandle != 0)
+        m_workspace.PendingLogouts().push_back(device->loginHandle);
     device->loggedIn = 0;
     device->loginHandle = 0;
     if (QTreeWidgetItem* item = m_deviceList->topLevelItem(row)) {
@@ -873,18 +718,19 @@ int CDlgDevInfo::ResetDeviceLogin(DeviceRecord** record, int row)
         Tool::Utf8ToWide(ip, device->ip);
         item->setText(1, ip);
     }
-    if (main != nullptr && main->Operate() != nullptr)
-        platform::SendMessage(main->Operate(), WM_USER_DEVICE_LOGGED_OUT,
-                              reinterpret_cast<platform::WPARAM>(device->mac.c_str()), 0);
+    platform::SendMessage(m_workspace.PageLinks().batchPage, WM_USER_DEVICE_LOGGED_OUT,
+                          reinterpret_cast<platform::WPARAM>(device->mac.c_str()), 0);
     return 1;
 }
 
 int CDlgDevInfo::LoginRecord(int row, DeviceRecord* record, const std::string& user,
                              const std::string& password, int& error)
 {
-    const bool loggedIn = LogIn(*record, user, password, error);
-    SetLoginCell(row, loggedIn);
-    return loggedIn ? 1 : -1;
+    const int handle = LogIn(record->ip, record->tcpPort, user, password, error);
+    if (handle != 0)
+        KeepLogin(*record, handle, user, password);
+    SetLoginCell(row, handle != 0);
+    return handle != 0 ? 1 : -1;
 }
 
 DeviceRecord* CDlgDevInfo::RecordForLogin(int row, DeviceRecord** record, int& error, int& result) const
@@ -900,8 +746,6 @@ DeviceRecord* CDlgDevInfo::RecordForLogin(int row, DeviceRecord** record, int& e
         result = 1;
         return nullptr;
     }
-    if (MainWindow() == nullptr)
-        return nullptr;
     return device;
 }
 
@@ -932,11 +776,10 @@ int CDlgDevInfo::LoginDeviceAsk(int row, DeviceRecord** record, int& error)
         return -2;
     // The prompt ran its own event loop, in which a search may have replaced every record: go on
     // only with the device's current record and row.
-    CKestrelDlg* main = MainWindow();
-    if (main == nullptr || m_searchRunning)
+    if (m_searchRunning)
         return -1;
-    const auto found = main->Devices().find(mac);
-    device = found != main->Devices().end() ? &found->second : nullptr;
+    const auto found = m_workspace.Devices().find(mac);
+    device = found != m_workspace.Devices().end() ? &found->second : nullptr;
     if (record != nullptr)
         *record = device;
     const int current = RowOfRecord(device);
@@ -984,12 +827,8 @@ platform::LRESULT CDlgDevInfo::handleMessage(unsigned message, platform::WPARAM 
         return 1;
     case WM_USER_PORTS_CHANGED:
         return 1;
-    case kMsgLoginPrompt:
-        return RunLoginPrompt(*reinterpret_cast<LoginPrompt*>(wParam));
-    case kMsgLoginState: {
-        const auto* update = reinterpret_cast<const LoginStateUpdate*>(wParam);
-        return ApplyLoginState(*update->mac, update->state);
-    }
+    case kMsgRunOnPanelThread:
+        return (*reinterpret_cast<const std::function<int()>*>(wParam))();
     default:
         return 0;
     }
@@ -999,19 +838,5 @@ void CDlgDevInfo::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    QDialog::paintEvent(event);
-}
-
-void CDlgDevInfo::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgDevInfo::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
+    CDlgPage::paintEvent(event);
 }

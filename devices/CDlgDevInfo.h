@@ -1,11 +1,13 @@
 #pragma once
 
+#include "DeviceListColumns.h"
+#include "DeviceLoginService.h"
 #include "DeviceRecord.h"
-#include "WindowMessages.h"
+#include "CDlgPage.h"
 
-#include <QDialog>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CMyColorListCtrlEx;
@@ -15,9 +17,10 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QTreeWidgetItem;
+class Workspace;
 
-// One column of the device list: its header key, width in pixels and the direction of its next
-// sort (1 ascending, 2 descending).
+// The state of one device-list column: its header key, width in pixels and the direction of its
+// next sort (1 ascending, 2 descending). What the column shows is in DeviceListColumns().
 struct DeviceListColumn
 {
     int index;
@@ -29,17 +32,18 @@ struct DeviceListColumn
 // The device-list panel (page id 0, the page shown at start-up): every device of the last LAN
 // search as a row of a 14-column list, sorting by any column, a find text, the Search button and
 // the device count; on the right the login password and the network-change fields. It also logs
-// devices in for the row actions and the batch jobs.
-class CDlgDevInfo final : public QDialog, public platform::MessageTarget
+// devices in for the row actions and, as the device login service, for the other pages.
+class CDlgDevInfo final : public CDlgPage, public DeviceLoginService
 {
 public:
     static constexpr std::uint32_t kDefaultColumnMask = 0x23FF;
-    static constexpr int kColumnCount = 14;
-    static constexpr int kLoginStateColumn = 13;
+    static constexpr int kColumnCount = kDeviceListColumnCount;
+    static constexpr int kLoginStateColumn = kDeviceListLoginColumn;
     // Error number of a login that found the device logged in already.
     static constexpr int kAlreadyLoggedIn = -10;
 
-    explicit CDlgDevInfo(QWidget* parent);
+    // workspace: the device map, configuration and links of the main window's pages.
+    CDlgDevInfo(QWidget* parent, Workspace& workspace);
     ~CDlgDevInfo() override;
 
     platform::LRESULT handleMessage(unsigned message, platform::WPARAM wParam,
@@ -67,8 +71,8 @@ public:
 
     // Login of devices. EnsureDeviceLogin and UpdateLoginState may be called from worker threads.
     int EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& error, std::string& user,
-                          std::string& password);
-    int UpdateLoginState(std::string mac, int state);
+                          std::string& password) override;
+    int UpdateLoginState(std::string mac, int state) override;
     int ResetDeviceLogin(DeviceRecord** record, int row);
     int LoginDeviceAt(int row, DeviceRecord** record, int& error);
     int LoginDeviceAsk(int row, DeviceRecord** record, int& error);
@@ -102,18 +106,12 @@ public:
     bool m_menuOpen = false;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct LoginPrompt;
-    struct LoginStateUpdate;
-
     void CreateControls();
     void InitSkin();
     void InitListColumns();
-    void PlaceInParent();
     void OnColumnsChanged(std::uint32_t mask);
     void OnSearchBegin();
     platform::LRESULT OnSearchEnd();
@@ -122,17 +120,19 @@ private:
     QTreeWidgetItem* MakeRow(int number, DeviceRecord* record) const;
     void SetLoginCell(int row, bool loggedIn);
     int RowOfRecord(const DeviceRecord* record) const;
-    // The prompt, run on the user-interface thread; 1 for OK with the typed credentials.
-    int RunLoginPrompt(LoginPrompt& prompt);
+    // Runs call on the panel's thread and gives its result; from a worker thread, the worker
+    // waits meanwhile.
+    int RunOnPanelThread(const std::function<int()>& call);
     int ApplyLoginState(const std::string& mac, int state);
     int LoginRecord(int row, DeviceRecord* record, const std::string& user, const std::string& password,
                     int& error);
     // The record of row when it still needs a login (also given through record); otherwise
     // nullptr, and result is what the login answers: 1 when it is logged in already, -1 without
-    // a device or a main window.
+    // a device.
     DeviceRecord* RecordForLogin(int row, DeviceRecord** record, int& error, int& result) const;
 
-    std::array<DeviceListColumn, kColumnCount> m_columns;
+    Workspace& m_workspace;
+    std::array<DeviceListColumn, kColumnCount> m_columns{};
     std::uint32_t m_columnMask = kDefaultColumnMask;
     bool m_modelMode = true;
     bool m_showingAll = false;

@@ -3,13 +3,13 @@
 #include "CDlgDevInfo.h"
 #include "CDlgModifyNetworkNew.h"
 #include "CDlgTip.h"
-#include "CKestrelDlg.h"
 #include "CMyColorListCtrlEx.h"
 #include "CxSkinButton.h"
 #include "LanConfigClient.h"
 #include "Language.h"
 #include "NetworkAddressRule.h"
 #include "Tool.h"
+#include "Workspace.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -32,18 +32,17 @@ void ShowWarning(QWidget* parent, const char* key)
     CDlgTip::ShowMessage(parent, CLanguage::Text(key), CDlgTip::kStyleWarning);
 }
 
-LanConfigClient::Options ClientOptions()
+LanConfigClient::Options ClientOptions(const Workspace& workspace)
 {
     LanConfigClient::Options options;
-    if (const CKestrelDlg* main = CKestrelDlg::MainWindow())
-        options.pointSearch = main->PointSearch();
+    options.pointSearch = workspace.PointSearch();
     return options;
 }
 
 // Sends the new settings by the packet the device takes; the protocol's result.
-int SendNetworkChange(const DeviceRecord& working, const DeviceRecord& device)
+int SendNetworkChange(const Workspace& workspace, const DeviceRecord& working, const DeviceRecord& device)
 {
-    LanConfigClient client(ClientOptions());
+    LanConfigClient client(ClientOptions(workspace));
     return TakesVersion3(device) ? client.UdpModifyNetworkV3(working, device)
                                  : client.UdpModifyNetworkV2(working, device);
 }
@@ -103,15 +102,15 @@ void CDlgDevInfo::ModifyDeviceNetwork(int row)
     if (dialog.exec() != CDlgPopupBase::kResultOk)
         return;
     // The dialog ran its own event loop: go on with the device's current record and row.
-    CKestrelDlg* main = m_searchRunning ? nullptr : CKestrelDlg::MainWindow();
-    const auto found = main != nullptr ? main->Devices().find(dialog.record.mac) : DeviceMap::iterator{};
-    device = main != nullptr && found != main->Devices().end() ? &found->second : nullptr;
+    DeviceMap& devices = m_workspace.Devices();
+    const auto found = m_searchRunning ? devices.end() : devices.find(dialog.record.mac);
+    device = found != devices.end() ? &found->second : nullptr;
     row = device != nullptr ? RowOfRecord(device) : -1;
     if (row < 0) {
         ShowWarning(this, "info.operate_fail");
         return;
     }
-    const int result = SendNetworkChange(dialog.record, *device);
+    const int result = SendNetworkChange(m_workspace, dialog.record, *device);
     if (result == 1) {
         ApplyChange(*device, dialog.record);
         ResetDeviceLogin(&device, row);
@@ -185,7 +184,7 @@ void CDlgDevInfo::OnBnClickedBatchModifyIp()
         working.dhcp = device->dhcp;
         working.flags = device->flags;
         working.password = TakesVersion3(*device) ? password : std::string();
-        if (SendNetworkChange(working, *device) == 1) {
+        if (SendNetworkChange(m_workspace, working, *device) == 1) {
             ++successes;
             ApplyChange(*device, working);
             ResetDeviceLogin(&device, row);

@@ -1,19 +1,13 @@
 #include "CDlgOperate.h"
 
-#include "DialogKeys.h"
 #include "UserMessages.h"
 
-#include <QKeyEvent>
-
-CDlgOperate::CDlgOperate(QWidget* parent) : QDialog(parent)
+CDlgOperate::CDlgOperate(QWidget* parent) : CDlgPage(parent)
 {
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CDlgOperate"));
-    setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, Qt::white);
-    setPalette(page);
+    SetPageBackground(Qt::white);
+    // Right of the main menu and below the title band.
+    SetParentInset(QMargins(60, 60, 0, 0));
     PlaceInParent();
 }
 
@@ -21,15 +15,6 @@ bool CDlgOperate::IsBusy() const
 {
     return m_bRebootBusy || m_bDefaultBusy || m_bPasswordBusy || m_bPortBusy || m_bUpgradeBusy ||
            m_bImportBusy;
-}
-
-void CDlgOperate::PlaceInParent()
-{
-    const QWidget* owner = parentWidget();
-    if (owner == nullptr)
-        return;
-    const QRect client = owner->rect();
-    setGeometry(client.left() + 60, client.top() + 60, client.width() - 60, client.height() - 60);
 }
 
 platform::LRESULT CDlgOperate::handleMessage(unsigned message, platform::WPARAM, platform::LPARAM)
@@ -46,18 +31,4 @@ platform::LRESULT CDlgOperate::handleMessage(unsigned message, platform::WPARAM,
     default:
         return 0;
     }
-}
-
-void CDlgOperate::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgOperate::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "WindowMessages.h"
+#include "CDlgPage.h"
 
-#include <QDialog>
 
 class QLabel;
 
 // Settings page: name, version and release time of the program, as Config.ini gives them.
-class CDlgSetAbout final : public QDialog, public platform::MessageTarget
+class CDlgSetAbout final : public CDlgPage
 {
 public:
     explicit CDlgSetAbout(QWidget* parent);
@@ -19,8 +18,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void UpdateLanguage();

@@ -1,6 +1,5 @@
 #include "CDlgSetDevInfo.h"
 
-#include "DialogKeys.h"
 #include "Language.h"
 #include "UserMessages.h"
 
@@ -24,10 +23,8 @@ QRect BoxPlace(int bit)
 
 } // namespace
 
-CDlgSetDevInfo::CDlgSetDevInfo(QWidget* parent) : QDialog(parent)
+CDlgSetDevInfo::CDlgSetDevInfo(QWidget* parent) : CDlgPage(parent)
 {
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CDlgSetDevInfo"));
     for (int bit = kFirstBit; bit <= kLastBit; ++bit) {
         auto* box = new QCheckBox(this);
@@ -44,7 +41,7 @@ CDlgSetDevInfo::CDlgSetDevInfo(QWidget* parent) : QDialog(parent)
 
 void CDlgSetDevInfo::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CDlgPage::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
         if (!m_modelColumnShown) {
@@ -83,18 +80,4 @@ platform::LRESULT CDlgSetDevInfo::handleMessage(unsigned message, platform::WPAR
         return 1;
     }
     return 0;
-}
-
-void CDlgSetDevInfo::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgSetDevInfo::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "WindowMessages.h"
+#include "CDlgPage.h"
 
-#include <QDialog>
 #include <array>
 #include <cstdint>
 
@@ -10,7 +9,7 @@ class QCheckBox;
 
 // Settings page: which columns the device list shows. Box n stands for bit n of the column
 // mask (n = 1..13); IP, MAC and login state are always shown, so their boxes are disabled.
-class CDlgSetDevInfo final : public QDialog, public platform::MessageTarget
+class CDlgSetDevInfo final : public CDlgPage
 {
 public:
     static constexpr int kFirstBit = 1;
@@ -32,8 +31,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void UpdateLanguage();

@@ -6,7 +6,6 @@
 #include "CDlgSetting.h"
 #include "CKestrelDlg.h"
 #include "CxSkinButton.h"
-#include "DialogKeys.h"
 #include "Language.h"
 #include "MainWindowPictures.h"
 #include "UserMessages.h"
@@ -15,12 +14,10 @@
 #include <QWindow>
 
 CDlgMainMenu::CDlgMainMenu(QWidget* parent)
-    : QDialog(parent), m_backgroundBrush(BackgroundColor()), m_devInfoButton(new CxSkinButton(this)),
+    : CDlgPage(parent), m_backgroundBrush(BackgroundColor()), m_devInfoButton(new CxSkinButton(this)),
       m_networkButton(new CxSkinButton(this)), m_operateButton(new CxSkinButton(this)),
       m_capacityButton(new CxSkinButton(this)), m_settingButton(new CxSkinButton(this))
 {
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CDlgMainMenu"));
     m_devInfoButton->setObjectName(QStringLiteral("devInfoButton"));
     m_networkButton->setObjectName(QStringLiteral("networkButton"));
@@ -173,18 +170,4 @@ platform::LRESULT CDlgMainMenu::handleMessage(unsigned message, platform::WPARAM
     default:
         return 0;
     }
-}
-
-void CDlgMainMenu::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgMainMenu::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
 }

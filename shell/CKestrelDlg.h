@@ -1,16 +1,14 @@
 #pragma once
 
 #include "CaptionDrag.h"
-#include "DeviceRecord.h"
-#include "KestrelConfig.h"
 #include "SearchParam.h"
 #include "TimerSet.h"
 #include "WindowMessages.h"
+#include "Workspace.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QDialog>
-#include <QFont>
 #include <QRect>
 #include <atomic>
 #include <cstdint>
@@ -28,15 +26,26 @@ class CDlgSetting;
 class CDlgTransparent;
 class CxSkinButton;
 class QFrame;
+class QEventLoop;
 class QLabel;
 
+// How long a LAN search listens for answers, and the length of the "minute" of the periodic
+// search; tests shorten both.
+struct SearchTiming
+{
+    int windowMs = 3000;
+    int periodMinuteMs = 60000;
+};
+
 // The program's one top-level window: 1211 x 700 pixels without a system caption, a dark title
-// band of its own, and the pages as child windows. It loads the settings, relays the
-// program-wide notifications (language, columns, search parameters, layout) between the pages
-// and repeats the search on timer 101.
+// band of its own, and the pages as child windows. It owns the workspace the pages share (the
+// settings, the device map), runs the LAN search, relays the program-wide notifications
+// (language, columns, search parameters, layout) between the pages and repeats the search on
+// timer 101.
 class CKestrelDlg final : public QDialog, public platform::MessageTarget
 {
 public:
+
     static constexpr int kWidth = 1211;
     static constexpr int kHeight = 700;
     // A press in the top band of this height drags the window.
@@ -49,7 +58,7 @@ public:
     static constexpr int kPageCapacity = 14;
 
     // programFolder: the folder of the program, ending with "/"; every path starts there.
-    explicit CKestrelDlg(const std::string& programFolder);
+    explicit CKestrelDlg(const std::string& programFolder, SearchTiming timing = {});
     ~CKestrelDlg() override;
 
     // The process-wide main window; null before the first and after the last one.
@@ -68,8 +77,9 @@ public:
     void SetLanguage(int index);
     void LayoutTitleBar(const QRect& windowRect);
 
-    KestrelConfig& Config() { return m_config; }
-    const KestrelConfig& Config() const { return m_config; }
+    KestrelConfig& Config() { return m_workspace.Config(); }
+    const KestrelConfig& Config() const { return m_workspace.Config(); }
+    Workspace& SharedWorkspace() { return m_workspace; }
     int LanguageIndex() const { return m_languageIndex; }
     std::uint32_t ColumnMask() const { return m_columnMask; }
     bool PeriodicSearch() const { return m_periodicSearch; }
@@ -92,20 +102,22 @@ public:
     bool IsSearching() const { return m_searching != 0; }
     void SetSearching(bool searching) { m_searching = searching ? 1 : 0; }
 
-    // The device map and the LAN search (CKestrelDlgSearch.cpp). The map is written only by the
-    // search worker between the search's begin and end notifications.
-    DeviceMap& Devices() { return m_mapDevices; }
-    PendingLogoutList& PendingLogouts() { return m_listPendingLogout; }
-    int SearchEntryCount() const { return m_searchEntryCount; }
+    // The device map and the LAN search (CKestrelDlgSearch.cpp). The search worker builds a new
+    // map aside; this window's thread swaps it in before the end notifications.
+    DeviceMap& Devices() { return m_workspace.Devices(); }
+    PendingLogoutList& PendingLogouts() { return m_workspace.PendingLogouts(); }
+    int SearchEntryCount() const { return m_workspace.SearchEntryCount(); }
     int DeviceCount() const { return m_deviceCount; }
-    bool PointSearch() const { return m_pointSearch != 0; }
-    void SetPointSearch(bool on, const std::string& startIp = {}, const std::string& endIp = {});
-    // Runs events until no search runs; false when timeoutMs passed first (negative: no limit).
+    bool PointSearch() const { return m_workspace.PointSearch(); }
+    void SetPointSearch(bool on, const std::string& startIp = {}, const std::string& endIp = {})
+    {
+        m_workspace.SetPointSearch(on, startIp, endIp);
+    }
+    // Handles events until no search runs; false when timeoutMs passed first (negative: no limit).
     bool WaitForSearchEnd(int timeoutMs);
     bool IsMaximized() const { return m_maximized; }
     const QColor& TextColor() const { return m_textColor; }
     const QColor& BackgroundColor() const { return m_backgroundColor; }
-    const QFont& CountFont() const { return m_countFont; }
 
     platform::TimerSet& Timers() { return m_timers; }
 
@@ -124,8 +136,10 @@ private:
     void CreateChildPages();
     void StartSearch();
     void LogoutAll();
-    void SearchThreadProc(bool pointSearch, std::string startIp, std::string endIp, std::string customerId);
-    void NotifySearchFinished();
+    struct SearchRequest;
+    struct SearchResult;
+    void SearchThreadProc(SearchRequest request);
+    void NotifySearchFinished(SearchResult& result);
     platform::LRESULT OnSearchWorkerMessage(unsigned message, platform::WPARAM wParam);
     void JoinSearchWorker();
 
@@ -142,7 +156,8 @@ private:
     platform::LRESULT OnSearchParam(platform::WPARAM wParam);
     platform::LRESULT OnHideBackdrop();
 
-    KestrelConfig m_config;
+    Workspace m_workspace;
+    SearchTiming m_timing;
     platform::TimerSet m_timers;
 
     // Pages and windows; the child widgets are owned by this window through Qt.
@@ -182,19 +197,15 @@ private:
     int m_currentPageId = kPageDevInfo;
     QWidget* m_currentPage = nullptr;
     std::uint8_t m_searching = 0;
-    std::uint8_t m_pointSearch = 0;
-    std::string m_pointStartIp;
-    std::string m_pointEndIp;
 
-    // LAN search.
-    DeviceMap m_mapDevices;
-    PendingLogoutList m_listPendingLogout;
+    // LAN search. The entry buffer is the worker's alone while it searches.
     std::vector<std::uint8_t> m_searchBuffer;
-    int m_searchEntryCount = 0;
     std::thread m_searchThread;
     std::atomic<bool> m_searchWorkerFinished{true};
     // A request that came while a search ran; it starts when that search has ended.
     bool m_searchRequestPending = false;
+    // The loop of WaitForSearchEnd, woken when a search ends.
+    QEventLoop* m_searchEndLoop = nullptr;
 
     // Manual drag when the window system does not move the window itself.
     CaptionDrag m_captionDrag;
@@ -202,5 +213,4 @@ private:
     QColor m_textColor{255, 255, 255};
     QColor m_backgroundColor{0x31, 0x31, 0x31};
     QBrush m_backgroundBrush{m_backgroundColor};
-    QFont m_countFont;
 };

@@ -1,6 +1,5 @@
 #include "CDlgSetSearchParam.h"
 
-#include "DialogKeys.h"
 #include "Language.h"
 #include "Tool.h"
 #include "UserMessages.h"
@@ -12,12 +11,10 @@
 #include <QLineEdit>
 
 CDlgSetSearchParam::CDlgSetSearchParam(QWidget* parent)
-    : QDialog(parent), m_autoSearchCheck(new QCheckBox(this)), m_autoSearchLabel(new QLabel(this)),
+    : CDlgPage(parent), m_autoSearchCheck(new QCheckBox(this)), m_autoSearchLabel(new QLabel(this)),
       m_periodLabel(new QLabel(this)), m_periodCombo(new QComboBox(this)), m_minuteLabel(new QLabel(this)),
       m_minuteEdit(new QLineEdit(this))
 {
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CDlgSetSearchParam"));
     m_autoSearchCheck->setObjectName(QStringLiteral("autoSearchCheck"));
     m_autoSearchLabel->setObjectName(QStringLiteral("autoSearchLabel"));
@@ -47,12 +44,12 @@ bool CDlgSetSearchParam::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_minuteEdit && event->type() == QEvent::FocusOut)
         Tool::ClampEditNumber(m_minuteEdit, 45, 120);
-    return QDialog::eventFilter(watched, event);
+    return CDlgPage::eventFilter(watched, event);
 }
 
 void CDlgSetSearchParam::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CDlgPage::showEvent(event);
     if (!m_periods.empty()) {
         m_autoSearchCheck->setChecked((m_periodic & 0xFF) == 1);
         m_periodCombo->clear();
@@ -97,18 +94,4 @@ platform::LRESULT CDlgSetSearchParam::handleMessage(unsigned message, platform::
         return 1;
     }
     return 0;
-}
-
-void CDlgSetSearchParam::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgSetSearchParam::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
 }

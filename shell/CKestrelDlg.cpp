@@ -10,6 +10,7 @@
 #include "CDlgSetting.h"
 #include "CDlgTip.h"
 #include "CDlgTransparent.h"
+#include "CountFont.h"
 #include "CxSkinButton.h"
 #include "DialogKeys.h"
 #include "Language.h"
@@ -37,10 +38,10 @@ CKestrelDlg* g_mainWindow = nullptr;
 
 } // namespace
 
-CKestrelDlg::CKestrelDlg(const std::string& programFolder)
+CKestrelDlg::CKestrelDlg(const std::string& programFolder, SearchTiming timing)
     : QDialog(nullptr,
               Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint),
-      m_config(programFolder), m_timers(this, [this](unsigned id) { OnTimer(id); })
+      m_workspace(programFolder), m_timing(timing), m_timers(this, [this](unsigned id) { OnTimer(id); })
 {
     setObjectName(QStringLiteral("CKestrelDlg"));
     // The program runs this window modally; blocking only its (absent) parents keeps the settings
@@ -49,8 +50,7 @@ CKestrelDlg::CKestrelDlg(const std::string& programFolder)
     // The search library learns its main window once; the result is of no use here.
     SDK_Init(0, this);
     g_mainWindow = this;
-    m_countFont.setFamily(QStringLiteral("Tahoma"));
-    m_countFont.setPixelSize(34);
+    m_workspace.PageLinks().mainWindow = this;
 
     setAutoFillBackground(true);
     QPalette band = palette();
@@ -110,20 +110,20 @@ CKestrelDlg* CKestrelDlg::MainWindow()
 
 void CKestrelDlg::OnInitDialog()
 {
-    m_config.LoadConfig();
-    m_languageIndex = m_config.LanguageIndex();
-    m_columnMask = m_config.ColumnMask();
-    m_periodicSearch = m_config.PeriodicSearch();
-    m_periodMinutes = m_config.PeriodMinutes();
+    Config().LoadConfig();
+    m_languageIndex = Config().LanguageIndex();
+    m_columnMask = Config().ColumnMask();
+    m_periodicSearch = Config().PeriodicSearch();
+    m_periodMinutes = Config().PeriodMinutes();
 
-    if (!m_config.WindowIcon().isNull())
-        setWindowIcon(QIcon(QPixmap::fromImage(m_config.WindowIcon())));
+    if (!Config().WindowIcon().isNull())
+        setWindowIcon(QIcon(QPixmap::fromImage(Config().WindowIcon())));
     InitSkin();
     SetLanguage(m_languageIndex);
 
     m_countLabel->setText(QString::number(m_deviceCount));
-    m_titleLabel->setText(m_config.WindowTitle());
-    setWindowTitle(m_config.WindowTitle());
+    m_titleLabel->setText(Config().WindowTitle());
+    setWindowTitle(Config().WindowTitle());
 
     resize(kWidth, kHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -137,7 +137,7 @@ void CKestrelDlg::OnInitDialog()
 
     m_devInfo->OnBnClickedSearch();
     RestartSearchTimer();
-    m_pointSearch = 0;
+    m_workspace.SetPointSearch(false);
 }
 
 void CKestrelDlg::InitSkin()
@@ -155,17 +155,17 @@ void CKestrelDlg::InitSkin()
     titleSkin(m_helpButton, Pictures::Glyph::Help);
     m_searchButton->SetSkin(BitmapResources::kStandardNormal, BitmapResources::kStandardPressed,
                             BitmapResources::kStandardHover, BitmapResources::kStandardDisabled);
-    m_countLabel->setFont(m_countFont);
-    if (!m_config.LogoPicture().isNull())
-        m_logoLabel->setPixmap(QPixmap::fromImage(m_config.LogoPicture()));
-    m_helpButton->setVisible(m_config.ShowHelp());
+    m_countLabel->setFont(CountFont());
+    if (!Config().LogoPicture().isNull())
+        m_logoLabel->setPixmap(QPixmap::fromImage(Config().LogoPicture()));
+    m_helpButton->setVisible(Config().ShowHelp());
 }
 
 void CKestrelDlg::SetLanguage(int index)
 {
-    Tool::LoadLanguage(index, QString::fromStdString(m_config.ProgramFolder()));
+    Tool::LoadLanguage(index, QString::fromStdString(Config().ProgramFolder()));
     UpdateLanguage();
-    m_config.WriteLanguage(index);
+    Config().WriteLanguage(index);
 }
 
 void CKestrelDlg::UpdateLanguage()
@@ -196,7 +196,7 @@ void CKestrelDlg::LayoutTitleBar(const QRect& windowRect)
     x -= 36 + 4;
     m_searchButton->setGeometry(x, 12, 36, 36);
 
-    const QSize logoSize = m_config.LogoPicture().isNull() ? QSize(0, 0) : m_config.LogoPicture().size();
+    const QSize logoSize = Config().LogoPicture().isNull() ? QSize(0, 0) : Config().LogoPicture().size();
     const int logoTop = (kTitleBandHeight - logoSize.height()) / 2;
     m_logoLabel->setGeometry(10, logoTop, logoSize.width(), logoSize.height());
     const int logoMiddle = logoTop + logoSize.height() / 2;
@@ -213,10 +213,17 @@ void CKestrelDlg::CreateChildPages()
     m_operate->hide();
     m_mainMenu = new CDlgMainMenu(this);
     m_mainMenu->hide();
-    m_devInfo = new CDlgDevInfo(this);
+    m_devInfo = new CDlgDevInfo(this, m_workspace);
     m_devInfo->hide();
-    m_devInfo->SetModelMode(m_config.ModelMode());
+    m_devInfo->SetModelMode(Config().ModelMode());
     m_devInfo->SetColumnMask(m_columnMask);
+
+    // The pages reach one another only through the workspace.
+    Workspace::Links& links = m_workspace.PageLinks();
+    links.deviceList = m_devInfo;
+    links.batchPage = m_operate;
+    links.batchBusy = m_operate;
+    links.deviceLogin = m_devInfo;
 
     m_setting = std::make_unique<CDlgSetting>(this);
     m_setting->hide();
@@ -271,7 +278,7 @@ platform::LRESULT CKestrelDlg::OnLanguageChanged(platform::WPARAM wParam, platfo
 platform::LRESULT CKestrelDlg::OnColumnsChanged(platform::WPARAM wParam)
 {
     m_columnMask = static_cast<std::uint32_t>(wParam);
-    m_config.WriteColumnMask(m_columnMask);
+    Config().WriteColumnMask(m_columnMask);
     return 1;
 }
 
@@ -297,7 +304,7 @@ platform::LRESULT CKestrelDlg::OnSearchParam(platform::WPARAM wParam)
     m_periodMinutes = param->minutes;
     m_timers.killTimer(kSearchTimerId);
     RestartSearchTimer();
-    m_config.WriteSearchParam(param->periodic, param->minutes);
+    Config().WriteSearchParam(param->periodic, param->minutes);
     return 1;
 }
 
@@ -314,7 +321,7 @@ void CKestrelDlg::RestartSearchTimer()
     // only come from a hand-edited file.
     if (!m_periodicSearch || m_periodMinutes <= 0)
         return;
-    const long long milliseconds = static_cast<long long>(m_periodMinutes) * 60000;
+    const long long milliseconds = static_cast<long long>(m_periodMinutes) * m_timing.periodMinuteMs;
     m_timers.setTimer(kSearchTimerId, static_cast<int>(std::min<long long>(milliseconds, INT_MAX)));
 }
 
@@ -368,7 +375,7 @@ void CKestrelDlg::OnBnClickedMaximize()
 
 void CKestrelDlg::OnBnClickedHelp()
 {
-    CDlgHelp help(m_config.LogoPicture(), m_config.HelpPicture());
+    CDlgHelp help(Config().LogoPicture(), Config().HelpPicture());
     help.exec();
 }
 

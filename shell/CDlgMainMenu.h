@@ -1,17 +1,16 @@
 #pragma once
 
-#include "WindowMessages.h"
+#include "CDlgPage.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QDialog>
 
 class CxSkinButton;
 
 // The vertical menu bar at the left edge of the main window: switches the main window's page
 // between the device list (id 0), the batch-operation page (id 3) and the capacity calculator
 // (id 14), and opens the settings window.
-class CDlgMainMenu final : public QDialog, public platform::MessageTarget
+class CDlgMainMenu final : public CDlgPage
 {
 public:
     static constexpr int kWidth = 60;
@@ -39,8 +38,6 @@ public:
     CxSkinButton* SettingButton() const { return m_settingButton; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void PlaceBar();

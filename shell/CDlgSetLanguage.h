@@ -1,9 +1,8 @@
 #pragma once
 
 #include "KestrelConfig.h"
-#include "WindowMessages.h"
+#include "CDlgPage.h"
 
-#include <QDialog>
 #include <map>
 
 class QComboBox;
@@ -11,7 +10,7 @@ class QLabel;
 class QRadioButton;
 
 // Settings page: the user-interface language, chosen from the languages Config.ini offers.
-class CDlgSetLanguage final : public QDialog, public platform::MessageTarget
+class CDlgSetLanguage final : public CDlgPage
 {
 public:
     // Item data of a language whose key names no row of the language table.
@@ -33,8 +32,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void UpdateLanguage();

@@ -1,6 +1,5 @@
 #include "CDlgSetLanguage.h"
 
-#include "DialogKeys.h"
 #include "Language.h"
 #include "UserMessages.h"
 
@@ -10,12 +9,10 @@
 #include <QRadioButton>
 
 CDlgSetLanguage::CDlgSetLanguage(QWidget* parent)
-    : QDialog(parent), m_languageLabel(new QLabel(this)), m_languageCombo(new QComboBox(this)),
+    : CDlgPage(parent), m_languageLabel(new QLabel(this)), m_languageCombo(new QComboBox(this)),
       m_englishRadio(new QRadioButton(QStringLiteral("English"), this)),
       m_farsiRadio(new QRadioButton(QString::fromUtf8("فارسی"), this))
 {
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CDlgSetLanguage"));
     m_languageLabel->setObjectName(QStringLiteral("languageLabel"));
     m_languageCombo->setObjectName(QStringLiteral("languageCombo"));
@@ -51,7 +48,7 @@ int CDlgSetLanguage::SelectedLanguage() const
 
 void CDlgSetLanguage::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CDlgPage::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
         for (const auto& [position, entry] : m_languages)
@@ -73,18 +70,4 @@ platform::LRESULT CDlgSetLanguage::handleMessage(unsigned message, platform::WPA
         return 1;
     }
     return 0;
-}
-
-void CDlgSetLanguage::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgSetLanguage::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
 }

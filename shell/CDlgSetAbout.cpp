@@ -1,6 +1,5 @@
 #include "CDlgSetAbout.h"
 
-#include "DialogKeys.h"
 #include "Language.h"
 #include "UserMessages.h"
 
@@ -8,12 +7,10 @@
 #include <QLabel>
 
 CDlgSetAbout::CDlgSetAbout(QWidget* parent)
-    : QDialog(parent), m_programNameLabel(new QLabel(this)), m_versionCaptionLabel(new QLabel(this)),
+    : CDlgPage(parent), m_programNameLabel(new QLabel(this)), m_versionCaptionLabel(new QLabel(this)),
       m_versionLabel(new QLabel(this)), m_releaseCaptionLabel(new QLabel(this)),
       m_releaseTimeLabel(new QLabel(this))
 {
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("CDlgSetAbout"));
     m_programNameLabel->setObjectName(QStringLiteral("programNameLabel"));
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
@@ -40,7 +37,7 @@ void CDlgSetAbout::SetTexts(const QString& programName, const QString& version, 
 
 void CDlgSetAbout::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CDlgPage::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
         m_programNameLabel->setText(m_programName);
@@ -62,18 +59,4 @@ platform::LRESULT CDlgSetAbout::handleMessage(unsigned message, platform::WPARAM
         return 1;
     }
     return 0;
-}
-
-void CDlgSetAbout::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgSetAbout::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "WindowMessages.h"
+#include "CDlgPage.h"
 
-#include <QDialog>
 #include <list>
 
 class QCheckBox;
@@ -11,7 +10,7 @@ class QLabel;
 class QLineEdit;
 
 // Settings page: the periodic LAN search and its period, chosen from the periods of Config.ini.
-class CDlgSetSearchParam final : public QDialog, public platform::MessageTarget
+class CDlgSetSearchParam final : public CDlgPage
 {
 public:
     explicit CDlgSetSearchParam(QWidget* parent);
@@ -30,8 +29,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void UpdateLanguage();
