@@ -24,7 +24,8 @@ using DeviceListPanel = DeviceListFixture;
 
 TEST_F(DeviceListPanel, ListsExactlyTheDevicesOfTheCustomerWithEveryColumn)
 {
-    Open();
+    // The program's own 3000 ms search window, once.
+    Open(kFleet, SearchTiming{});
     // C3333 is dropped; C1111, C2222, the straddling 11C22, C0000 and the empty code stay.
     ASSERT_EQ(List()->topLevelItemCount(), 5);
     EXPECT_EQ(RowOfMac("02:4B:44:00:00:04"), -1);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.IsValid());
-        m_window = std::make_unique<CKestrelDlg>(m_folder.Path());
+        m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), SearchTiming{300, 60000});
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         // The window searches the LAN once when it opens; let that search end first.

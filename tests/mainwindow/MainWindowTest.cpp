@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(m_folder.IsValid());
         CDlgTip::clearNextAnswers();
         CDlgTip::clearShownMessages();
-        m_window = std::make_unique<CKestrelDlg>(m_folder.Path());
+        m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), SearchTiming{300, 60000});
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         // The window searches the LAN once when it opens; let that search end first.
@@ -493,6 +493,29 @@ TEST_F(MainWindowTest, SearchParamMessageArmsAndStopsTimer101)
                           0);
     EXPECT_FALSE(timers.isActive(CKestrelDlg::kSearchTimerId));
     EXPECT_EQ(m_folder.ReadConfig("SEARCH_CFG", "Periodic_Search"), "0");
+}
+
+TEST_F(MainWindowTest, ThePeriodicTimerSearchesByItselfAtTheConfiguredPeriod)
+{
+    // A window whose "minute" lasts 150 ms, so that a real timer 101 runs out within the test.
+    m_window.reset();
+    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), SearchTiming{100, 150});
+    m_window->show();
+    ASSERT_TRUE(m_window->WaitForSearchEnd(10000));
+    SearchParam param{1, 2};
+    platform::SendMessage(m_window.get(), WM_USER_SEARCH_PARAM, reinterpret_cast<platform::WPARAM>(&param),
+                          0);
+    EXPECT_EQ(m_window->Timers().interval(CKestrelDlg::kSearchTimerId), 2 * 150);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_FALSE(m_window->IsSearching());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->IsSearching(); }, 5000)) << "round " << round;
+        ASSERT_TRUE(m_window->WaitForSearchEnd(10000));
+        // Every search re-arms the period.
+        EXPECT_TRUE(m_window->Timers().isActive(CKestrelDlg::kSearchTimerId));
+    }
+    param = SearchParam{0, 2};
+    platform::SendMessage(m_window.get(), WM_USER_SEARCH_PARAM, reinterpret_cast<platform::WPARAM>(&param),
+                          0);
 }
 
 TEST_F(MainWindowTest, SearchPeriodsFromAHandEditedFileNeitherSpinNorOverflow)

@@ -106,14 +106,14 @@ void DeviceListFixture::TearDown()
     CDlgTip::clearShownMessages();
 }
 
-void DeviceListFixture::Open(const std::string& fleet)
+void DeviceListFixture::Open(const std::string& fleet, SearchTiming timing)
 {
     std::vector<kestrel::devsim::DeviceState> devices;
     std::string error;
     ASSERT_TRUE(kestrel::devsim::FleetFile::parse(fleet, devices, error)) << error;
     m_simulator = std::make_unique<kestrel::devsim::Simulator>(std::move(devices));
     ASSERT_TRUE(m_simulator->start(error)) << error;
-    m_window = std::make_unique<CKestrelDlg>(m_folder.Path());
+    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), timing);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     SettleSearch();

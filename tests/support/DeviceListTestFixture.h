@@ -23,8 +23,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A search window long enough for a loopback fleet under a sanitizer and a loaded machine,
+    // and far shorter than the program's 3000 ms.
+    static constexpr SearchTiming kFastSearch{600, 60000};
+
     // Starts the fleet and opens the main window, which searches at once; waits for that search.
-    void Open(const std::string& fleet = kFleet);
+    void Open(const std::string& fleet = kFleet, SearchTiming timing = kFastSearch);
     // Lets posted requests run, then waits until no search runs.
     void SettleSearch();
 
