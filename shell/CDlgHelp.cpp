@@ -54,25 +54,3 @@ void CDlgHelp::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
 }
-
-void CDlgHelp::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && event->position().y() < kBandHeight) {
-        m_captionDrag.Begin(this, event);
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CDlgHelp::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_captionDrag.Follow(this, event))
-        return;
-    QDialog::mouseMoveEvent(event);
-}
-
-void CDlgHelp::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_captionDrag.End(event);
-    QDialog::mouseReleaseEvent(event);
-}

@@ -21,9 +21,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void OnInitDialog();
@@ -34,5 +31,6 @@ private:
     QLabel* m_titleLabel;
     QLabel* m_pictureLabel;
     CxSkinButton* m_closeButton;
-    CaptionDrag m_captionDrag;
+    // Drags the window by its top band.
+    CaptionDrag* m_captionDrag = new CaptionDrag(this, kBandHeight);
 };

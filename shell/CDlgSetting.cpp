@@ -315,12 +315,6 @@ void CDlgSetting::SelectTreeItem(Page page)
     }
 }
 
-void CDlgSetting::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    m_captionDrag.Cancel();
-}
-
 void CDlgSetting::closeEvent(QCloseEvent* event)
 {
     // Closed by the window system: the same as Cancel, so the main window comes back.
@@ -348,26 +342,4 @@ void CDlgSetting::keyReleaseEvent(QKeyEvent* event)
     if (IsEnterOrEscape(event))
         return;
     QDialog::keyReleaseEvent(event);
-}
-
-void CDlgSetting::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && event->position().y() < kBandHeight) {
-        m_captionDrag.Begin(this, event);
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CDlgSetting::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_captionDrag.Follow(this, event))
-        return;
-    QDialog::mouseMoveEvent(event);
-}
-
-void CDlgSetting::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_captionDrag.End(event);
-    QDialog::mouseReleaseEvent(event);
 }

@@ -60,13 +60,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -102,5 +98,6 @@ private:
     std::uint32_t m_columnMask = 0;
     SearchParam m_searchParam;
     QRect m_pageRect;
-    CaptionDrag m_captionDrag;
+    // Drags the window by its top band.
+    CaptionDrag* m_captionDrag = new CaptionDrag(this, kBandHeight);
 };

@@ -391,28 +391,6 @@ bool CKestrelDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void CKestrelDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && event->position().y() <= kTitleBandHeight) {
-        m_captionDrag.Begin(this, event);
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CKestrelDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_captionDrag.Follow(this, event))
-        return;
-    QDialog::mouseMoveEvent(event);
-}
-
-void CKestrelDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_captionDrag.End(event);
-    QDialog::mouseReleaseEvent(event);
-}
-
 void CKestrelDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && event->position().y() <= kTitleBandHeight) {

@@ -123,9 +123,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -207,8 +204,8 @@ private:
     // The loop of WaitForSearchEnd, woken when a search ends.
     QEventLoop* m_searchEndLoop = nullptr;
 
-    // Manual drag when the window system does not move the window itself.
-    CaptionDrag m_captionDrag;
+    // Drags the window by a press in the title band (client y 60 or less).
+    CaptionDrag* m_captionDrag = new CaptionDrag(this, kTitleBandHeight + 1);
 
     QColor m_textColor{255, 255, 255};
     QColor m_backgroundColor{0x31, 0x31, 0x31};

@@ -98,28 +98,3 @@ void CDlgPopupBase::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
-
-void CDlgPopupBase::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && event->position().y() < kBandHeight) {
-        m_captionDrag.Begin(this, event);
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CDlgPopupBase::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_captionDrag.Follow(this, event))
-        return;
-    QDialog::mouseMoveEvent(event);
-}
-
-void CDlgPopupBase::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_captionDrag.End(event)) {
-        event->accept();
-        return;
-    }
-    QDialog::mouseReleaseEvent(event);
-}

@@ -50,13 +50,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QLabel* m_titleLabel;
     CxSkinButton* m_closeButton;
     bool m_swallowDialogKeys = true;
-    CaptionDrag m_captionDrag;
+    // Drags the window by its top band.
+    CaptionDrag* m_captionDrag = new CaptionDrag(this, kBandHeight);
 };

@@ -4,29 +4,50 @@
 #include <QWidget>
 #include <QWindow>
 
-void CaptionDrag::Begin(QWidget* window, QMouseEvent* event)
+CaptionDrag::CaptionDrag(QWidget* window, int bandHeight)
+    : QObject(window), m_window(window), m_bandHeight(bandHeight)
 {
-    event->accept();
-    QWindow* handle = window->windowHandle();
-    if (handle != nullptr && handle->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - window->frameGeometry().topLeft();
+    window->installEventFilter(this);
 }
 
-bool CaptionDrag::Follow(QWidget* window, QMouseEvent* event)
+bool CaptionDrag::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+    if (watched != m_window)
         return false;
-    window->move(event->globalPosition().toPoint() - m_dragOffset);
-    event->accept();
-    return true;
-}
-
-bool CaptionDrag::End(QMouseEvent* event)
-{
-    if (!m_dragging || event->button() != Qt::LeftButton)
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || mouse->position().y() >= m_bandHeight)
+            return false;
+        mouse->accept();
+        QWindow* handle = m_window->windowHandle();
+        if (handle != nullptr && handle->startSystemMove())
+            return true;
+        m_dragging = true;
+        m_dragOffset = mouse->globalPosition().toPoint() - m_window->frameGeometry().topLeft();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_dragging || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        m_window->move(mouse->globalPosition().toPoint() - m_dragOffset);
+        mouse->accept();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_dragging || mouse->button() != Qt::LeftButton)
+            return false;
+        m_dragging = false;
+        mouse->accept();
+        return true;
+    }
+    case QEvent::Hide:
+        // Hidden in the middle of a move: forget it.
+        m_dragging = false;
         return false;
-    m_dragging = false;
-    return true;
+    default:
+        return false;
+    }
 }
