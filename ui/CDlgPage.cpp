@@ -7,6 +7,11 @@
 
 CDlgPage::CDlgPage(QWidget* parent) : QWidget(parent) {}
 
+platform::LRESULT CDlgPage::handleMessage(unsigned, platform::WPARAM, platform::LPARAM)
+{
+    return 0;
+}
+
 void CDlgPage::SetPageBackground(const QColor& colour)
 {
     setAutoFillBackground(true);

@@ -16,6 +16,9 @@ class CDlgPage : public QWidget, public platform::MessageTarget
 public:
     explicit CDlgPage(QWidget* parent);
 
+    // The page's message map; a page that takes none keeps this one.
+    platform::LRESULT handleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam) override;
+
 protected:
     // Fills the page's background with colour.
     void SetPageBackground(const QColor& colour);

@@ -1,14 +1,10 @@
 #include "CDlgTransparent.h"
 
-#include "DialogKeys.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
-CDlgTransparent::CDlgTransparent(QWidget* parent) : QDialog(parent)
+CDlgTransparent::CDlgTransparent(QWidget* parent) : CDlgPage(parent)
 {
-    // A part of its owner's window: QDialog alone would make it a window of its own.
-    setWindowFlags(Qt::Widget);
     // The colour of client pixel (10, 10) is the dialog's own background colour.
     m_brushColor = palette().color(QPalette::Window);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -17,7 +13,7 @@ CDlgTransparent::CDlgTransparent(QWidget* parent) : QDialog(parent)
 
 void CDlgTransparent::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CDlgPage::showEvent(event);
     if (!m_storedRect.isValid()) {
         setGeometry(0, 0, 0, 0);
         return;
@@ -38,18 +34,4 @@ void CDlgTransparent::paintEvent(QPaintEvent*)
     QColor colour = m_brushColor;
     colour.setAlpha(kAlpha);
     painter.fillRect(rect(), colour);
-}
-
-void CDlgTransparent::keyPressEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-void CDlgTransparent::keyReleaseEvent(QKeyEvent* event)
-{
-    if (IsEnterOrEscape(event))
-        return;
-    QDialog::keyReleaseEvent(event);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "CDlgPage.h"
+
 #include <QColor>
-#include <QDialog>
 #include <QRect>
 
 // Dimming backdrop of the main window: a child of it, drawn at alpha 190 of 255 in the colour of
 // its own client pixel (10, 10). Shown, it covers the screen rectangle last stored by its owner.
-class CDlgTransparent final : public QDialog
+class CDlgTransparent final : public CDlgPage
 {
 public:
     static constexpr int kAlpha = 190;
@@ -21,8 +22,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     QRect m_storedRect;
