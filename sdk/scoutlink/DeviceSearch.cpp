@@ -1,6 +1,7 @@
 #include "DeviceSearch.h"
 
 #include "Scoutlink.h"
+#include "SearchCancel.h"
 #include "wire/Message.h"
 #include "wire/MessageTypes.h"
 #include "wire/StreamIo.h"
@@ -178,9 +179,14 @@ bool DeviceSearch::collect(std::vector<Socket>& sockets, std::uint32_t requestId
                            std::chrono::steady_clock::time_point deadline)
 {
     std::unordered_set<std::string> seen(m_macs.begin(), m_macs.end());
+    const SearchCancel& cancel = SearchCancel::instance();
     std::vector<pollfd> polls;
     for (const auto& s : sockets)
         polls.push_back({s.fd.get(), POLLIN, 0});
+    const std::size_t socketCount = polls.size();
+    // The cancel switch wakes the wait at once.
+    if (cancel.wakeFd() >= 0)
+        polls.push_back({cancel.wakeFd(), POLLIN, 0});
     // One byte more than the largest valid answer, so that an oversized one shows as such.
     std::vector<std::uint8_t> buffer(wire::kMaxDatagramSize + 1);
     struct Arrival
@@ -190,7 +196,8 @@ bool DeviceSearch::collect(std::vector<Socket>& sockets, std::uint32_t requestId
         in_addr local{};
     };
     std::vector<Arrival> round;
-    for (;;) {
+    bool lastRound = false;
+    while (!lastRound) {
         const auto now = Clock::now();
         if (now >= deadline)
             break;
@@ -202,9 +209,11 @@ bool DeviceSearch::collect(std::vector<Socket>& sockets, std::uint32_t requestId
         const int ready = ::ppoll(polls.data(), polls.size(), &wait, nullptr);
         if (ready < 0 && errno != EINTR)
             return false;
+        // A cancelled search keeps what has already arrived on every socket, then stops.
+        lastRound = cancel.cancelled();
         round.clear();
-        for (std::size_t i = 0; i < polls.size(); ++i) {
-            if ((polls[i].revents & POLLIN) == 0)
+        for (std::size_t i = 0; i < socketCount; ++i) {
+            if (!lastRound && (polls[i].revents & POLLIN) == 0)
                 continue;
             for (;;) {
                 iovec iov{buffer.data(), buffer.size()};
@@ -308,7 +317,11 @@ bool DeviceSearch::runPoint(const std::string& startIp, const std::string& endIp
     if (!sockets[0].fd)
         return false;
     const std::uint32_t requestId = newRequestId();
+    const SearchCancel& cancel = SearchCancel::instance();
     for (std::uint64_t a = first; a <= last; ++a) {
+        // A large range takes a while to ask; a cancel stops the asking too.
+        if ((a - first) % 256 == 0 && cancel.cancelled())
+            break;
         in_addr to{};
         to.s_addr = htonl(static_cast<std::uint32_t>(a));
         sendRequest(sockets[0].fd.get(), to, requestId);

@@ -2,6 +2,7 @@
 
 #include "DeviceSearch.h"
 #include "LoginSession.h"
+#include "SearchCancel.h"
 #include "SessionTable.h"
 #include "UpgradeJob.h"
 #include "wire/MessageTypes.h"
@@ -16,6 +17,7 @@
 
 using kestrel::scoutlink::DeviceSearch;
 using kestrel::scoutlink::LoginSession;
+using kestrel::scoutlink::SearchCancel;
 using kestrel::scoutlink::SessionTable;
 using kestrel::scoutlink::UpgradeJob;
 namespace wire = kestrel::wire;
@@ -72,6 +74,8 @@ int search(void* buffer, int bufferSize, int* count, int timeoutMs, const char* 
     if (!buffer || !count || bufferSize < SDK_SEARCH_ENTRY_SIZE)
         return 0;
     *count = 0;
+    if (SearchCancel::instance().cancelled())
+        return 1; // nothing found
     DeviceSearch search(static_cast<std::size_t>(bufferSize / SDK_SEARCH_ENTRY_SIZE));
     const bool ok =
         startIp ? (endIp && search.runPoint(startIp, endIp, timeoutMs)) : search.runBroadcast(timeoutMs);
@@ -108,6 +112,11 @@ int SDK_SearchDevices_v4(void* buffer, int bufferSize, int* count, int, int time
     if (!startIp || !endIp)
         return 0;
     return search(buffer, bufferSize, count, timeoutMs, startIp, endIp);
+}
+
+void ScoutlinkCancelSearches(int cancel)
+{
+    SearchCancel::instance().set(cancel != 0);
 }
 
 int SDK_Login(const char* ip, int tcpPort, const char* user, const char* password, void*, int* error, int,

@@ -87,6 +87,13 @@ int SDK_SearchDevices_v1_v3_MultiEth(void* buffer, int bufferSize, int* count, i
 int SDK_SearchDevices_v4(void* buffer, int bufferSize, int* count, int searchFlags, int timeoutMs,
                          const char* startIp, const char* endIp);
 
+// Our own addition, not one of the historical calls: ends searches early. With 1, every running
+// SDK_SearchDevices_v1_v3_MultiEth and SDK_SearchDevices_v4 returns within about 10 ms with the
+// answers that have arrived so far (1, count as found), and every search started while it stays
+// on returns at once with 1 and count 0. With 0, searches wait their whole time-out again. Safe
+// to call from any thread, for example by a window that closes while its search runs.
+void ScoutlinkCancelSearches(int cancel);
+
 int SDK_Login(const char* ip, int tcpPort, const char* user, const char* password, void* output, int* error,
               int reserved1, int reserved2, int reserved3, int reserved4);
 int SDK_Logout(int loginHandle);
