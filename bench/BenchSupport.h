@@ -4,6 +4,9 @@
 
 #include "../tests/support/PrivateNetwork.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 #include <sys/resource.h>
 
 namespace bench {
@@ -15,6 +18,52 @@ inline double ProcessCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// printf into a string.
+inline std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline std::string Format(const char* format, ...)
+{
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+// Whether a figure reached its goal; NoGoal for figures that are only reported.
+enum class Verdict
+{
+    NoGoal,
+    Met,
+    Missed
+};
+
+inline Verdict Against(bool goalMet)
+{
+    return goalMet ? Verdict::Met : Verdict::Missed;
+}
+
+// One row of the table scripts/bench.sh prints after every benchmark has run, written as the line
+//   FIGURE <tab> name <tab> result <tab> goal <tab> met|missed|-
+// on the standard output (an empty goal: the figure has none). Flushed at once, so that the
+// figures measured before a crash still reach the table.
+inline void Figure(const std::string& name, const std::string& result, const std::string& goal = {},
+                   Verdict verdict = Verdict::NoGoal)
+{
+    // A tab or a line break inside a field would split the line differently.
+    const auto clean = [](std::string text) {
+        for (char& c : text) {
+            if (c == '\t' || c == '\n' || c == '\r')
+                c = ' ';
+        }
+        return text;
+    };
+    const char* verdictText = verdict == Verdict::Met ? "met" : verdict == Verdict::Missed ? "missed" : "-";
+    std::printf("FIGURE\t%s\t%s\t%s\t%s\n", clean(name).c_str(), clean(result).c_str(), clean(goal).c_str(),
+                verdictText);
+    std::fflush(stdout);
 }
 
 } // namespace bench

@@ -62,10 +62,14 @@ Stats Measure(int rounds, const std::function<void()>& run)
     return {times[times.size() / 2], times.back()};
 }
 
-void Report(const char* what, const Stats& stats, double goalMs)
+// goalMs 0: the figure has no goal.
+void Report(const std::string& what, const Stats& stats, double goalMs)
 {
-    std::printf("%-34s median %7.2f ms  worst %7.2f ms%s\n", what, stats.median, stats.worst,
+    std::printf("%-34s median %7.2f ms  worst %7.2f ms%s\n", what.c_str(), stats.median, stats.worst,
                 goalMs > 0 ? (stats.median <= goalMs ? "  (goal met)" : "  (goal MISSED)") : "");
+    bench::Figure(what + " (median)", bench::Format("%.2f ms (worst %.2f ms)", stats.median, stats.worst),
+                  goalMs > 0 ? bench::Format("<= %.0f ms", goalMs) : std::string(),
+                  goalMs > 0 ? bench::Against(stats.median <= goalMs) : bench::Verdict::NoGoal);
 }
 
 } // namespace
@@ -114,8 +118,11 @@ int main(int argc, char** argv)
     CDlgDevInfo* panel = window.DevInfo();
     CMyColorListCtrlEx* list = panel->DeviceList();
     std::printf("fleet: %d devices, %d rounds per figure\n", devices, rounds);
-    std::printf("devices listed after one search: %d of %d (goal %d of %d)\n", list->topLevelItemCount(),
-                devices, devices, devices);
+    const int listed = list->topLevelItemCount();
+    std::printf("devices listed after one search: %d of %d (goal %d of %d)\n", listed, devices, devices,
+                devices);
+    bench::Figure("devices listed after one search", bench::Format("%d of %d", listed, devices),
+                  bench::Format("%d of %d", devices, devices), bench::Against(listed == devices));
 
     // The search's end as the panel sees it: the end notification, then a paint of the list.
     Report("search end to painted full list",
@@ -125,7 +132,8 @@ int main(int argc, char** argv)
                        list->viewport()->repaint();
                    }),
            0);
-    Report("fill 1024 rows", Measure(rounds, [&] { panel->FillDeviceList(list, window.Devices()); }), 16);
+    Report(bench::Format("fill %d rows", devices),
+           Measure(rounds, [&] { panel->FillDeviceList(list, window.Devices()); }), 16);
     Report("sort by IP", Measure(rounds, [&] { panel->OnLvnColumnclickList(1); }), 16);
     Report("sort by MAC", Measure(rounds, [&] { panel->OnLvnColumnclickList(2); }), 16);
     auto* findEdit = panel->findChild<QLineEdit*>(QStringLiteral("findEdit"));
@@ -138,8 +146,11 @@ int main(int argc, char** argv)
     list->viewport()->repaint();
     QCoreApplication::processEvents();
     Report("paint of the list viewport", Measure(rounds, [&] { list->viewport()->repaint(); }), 0);
+    const long rssListed = ResidentKiB();
     std::printf("resident memory with %d devices listed: %ld KiB (%ld KiB before the window)\n",
-                list->topLevelItemCount(), ResidentKiB(), rssBefore);
+                list->topLevelItemCount(), rssListed, rssBefore);
+    bench::Figure(bench::Format("resident memory with %d devices listed", list->topLevelItemCount()),
+                  bench::Format("%ld KiB (%ld KiB before the window)", rssListed, rssBefore));
     simulator.stop();
     return 0;
 }

@@ -100,6 +100,7 @@ int main(int argc, char** argv)
     std::printf("stream 1920 x 1080 at 25 fps from the simulator, %d s per case\n", seconds);
     std::printf("%-22s %12s %10s %12s %12s\n", "window", "received/s", "drawn/s", "viewer CPU %",
                 "device CPU %");
+    bool everyCaseReceived = true;
     for (QSize windowSize : {QSize(1920, 1080), QSize(1280, 720)}) {
         QWidget window;
         window.resize(windowSize);
@@ -141,9 +142,18 @@ int main(int argc, char** argv)
         std::snprintf(name, sizeof name, "%dx%d", windowSize.width(), windowSize.height());
         std::printf("%-22s %12.1f %10.1f %12.1f %12.1f\n", name, received, drawn, ownCpu, deviceCpu);
         std::fflush(stdout);
+        bench::Figure(bench::Format("1920x1080 stream in a %s window: frames per second", name),
+                      bench::Format("%.1f received, %.1f drawn", received, drawn));
+        bench::Figure(bench::Format("1920x1080 stream in a %s window: CPU", name),
+                      bench::Format("viewer %.1f %%, device %.1f %%", ownCpu, deviceCpu));
+        // No frame at all means the stream never came, not a slow one.
+        if (received <= 0) {
+            std::fprintf(stderr, "live_stream_bench: no frame received in the %s window\n", name);
+            everyCaseReceived = false;
+        }
     }
     ::close(hold[1]);
     int status = 0;
     ::waitpid(device, &status, 0);
-    return 0;
+    return everyCaseReceived ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Drawing speed of the live-video panel: a 1920 x 1080 stream at 25 frames per second (and
 // unthrottled) drawn into a window, counting frames drawn per second and the process's CPU use.
-// Run: QT_QPA_PLATFORM=offscreen panel_draw_bench [seconds]
+// Run: QT_QPA_PLATFORM=offscreen panel_draw_bench [seconds] (the bench-panel target does so)
 #include "BenchSupport.h"
 #include "TestPatternSource.h"
 #include "ZYFrameSource.h"
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -114,6 +115,8 @@ int main(int argc, char** argv)
 
     std::printf("stream 1920 x 1080, %d s per case\n", seconds);
     std::printf("%-34s %12s %12s %8s\n", "case", "delivered/s", "drawn/s", "CPU %");
+    // A case that draws nothing measured a broken panel, not a slow one.
+    bool everyCaseDrew = true;
     for (QSize windowSize : {QSize(1920, 1080), QSize(1280, 720)}) {
         QWidget window;
         window.resize(windowSize);
@@ -133,6 +136,9 @@ int main(int argc, char** argv)
                           fps ? "25 fps source" : "unthrottled source");
             std::printf("%-34s %12.1f %12.1f %8.1f\n", name, r.deliveredPerSecond, r.drawnPerSecond,
                         r.cpuPercent);
+            bench::Figure(name, bench::Format("%.1f drawn/s of %.1f delivered/s, CPU %.1f %%",
+                                              r.drawnPerSecond, r.deliveredPerSecond, r.cpuPercent));
+            everyCaseDrew = everyCaseDrew && r.drawnPerSecond > 0;
         }
         // The local test picture, drawn as it is rendered on the window's thread.
         Result r = Run(
@@ -142,6 +148,10 @@ int main(int argc, char** argv)
         std::snprintf(name, sizeof name, "window %dx%d, test picture", windowSize.width(),
                       windowSize.height());
         std::printf("%-34s %12s %12.1f %8.1f\n", name, "-", r.drawnPerSecond, r.cpuPercent);
+        bench::Figure(name, bench::Format("%.1f drawn/s, CPU %.1f %%", r.drawnPerSecond, r.cpuPercent));
+        everyCaseDrew = everyCaseDrew && r.drawnPerSecond > 0;
     }
-    return 0;
+    if (!everyCaseDrew)
+        std::fprintf(stderr, "panel_draw_bench: a case drew no frame\n");
+    return everyCaseDrew ? 0 : 1;
 }

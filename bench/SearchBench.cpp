@@ -55,9 +55,17 @@ int main(int argc, char** argv)
                     count, devices, overshoot);
     }
     std::sort(overshoots.begin(), overshoots.end());
+    const int expected = std::min(devices, SDK_MAX_SEARCH_ENTRIES);
     std::printf("summary: fewest found %d of %d; after the window min %.2f ms, median %.2f ms, max %.2f ms\n",
-                worstFound, std::min(devices, SDK_MAX_SEARCH_ENTRIES), overshoots.front(),
-                overshoots[overshoots.size() / 2], overshoots.back());
+                worstFound, expected, overshoots.front(), overshoots[overshoots.size() / 2],
+                overshoots.back());
+    bench::Figure(bench::Format("devices found by one search (fewest of %d rounds)", rounds),
+                  bench::Format("%d of %d", worstFound, devices),
+                  bench::Format("%d of %d", expected, devices), bench::Against(worstFound == expected));
+    bench::Figure(
+        bench::Format("call returns after its %d ms window", timeoutMs),
+        bench::Format("median %.1f ms, max %.1f ms", overshoots[overshoots.size() / 2], overshoots.back()));
     simulator.stop();
-    return worstFound == std::min(devices, SDK_MAX_SEARCH_ENTRIES) ? 0 : 1;
+    // A search that misses devices is a failure of the search, not only a slow figure.
+    return worstFound == expected ? 0 : 1;
 }

@@ -32,9 +32,12 @@ void Report(const char* name, std::vector<double>& ms, int failures)
     };
     std::printf("%-28s %6zu %9.3f %9.3f %9.3f %9.3f %8d\n", name, ms.size(), at(0.0), at(0.5), at(0.99),
                 ms.back(), failures);
+    bench::Figure(name, bench::Format("median %.3f ms, p99 %.3f ms over %zu calls, %d failed", at(0.5),
+                                      at(0.99), ms.size(), failures));
 }
 
-void Measure(const char* name, int calls, const std::function<int()>& call)
+// Returns how many calls failed: their times are not those of working calls.
+int Measure(const char* name, int calls, const std::function<int()>& call)
 {
     std::vector<double> ms;
     int failures = 0;
@@ -46,6 +49,7 @@ void Measure(const char* name, int calls, const std::function<int()>& call)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     Report(name, ms, failures);
+    return failures;
 }
 
 } // namespace
@@ -69,18 +73,21 @@ int main(int argc, char** argv)
     const CZYUrl url("zoxa://admin:p@@ss@127.50.0.1:9600/");
     std::printf("%-28s %6s %9s %9s %9s %9s %8s\n", "call (ms)", "calls", "min", "median", "p99", "max",
                 "failed");
-    Measure("open (connect + login)", std::max(10, calls / 10), [&] {
+    int failed = 0;
+    failed += Measure("open (connect + login)", std::max(10, calls / 10), [&] {
         ZYHANDLE session = 0;
         return ZYDeviceOpen(&session, url, 0, nullptr);
     });
     ZYHANDLE session = 0;
-    if (ZYDeviceOpen(&session, url, 0, nullptr) != ZY_OK)
+    if (ZYDeviceOpen(&session, url, 0, nullptr) != ZY_OK) {
+        std::fprintf(stderr, "session_call_bench: cannot open the measured session\n");
         return 1;
-    Measure("read device info", calls, [&] {
+    }
+    failed += Measure("read device info", calls, [&] {
         CZYDeviceInfo info;
         return ZYDeviceIoControl(session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, 5000);
     });
-    Measure("read encoding (channel 5)", calls, [&] {
+    failed += Measure("read encoding (channel 5)", calls, [&] {
         CZYCodeCfg codec;
         codec.m_nChannel = 5;
         return ZYDeviceIoControl(session, ZY_CMD_GET_CODEC_CFG, nullptr, &codec, 5000);
@@ -88,9 +95,10 @@ int main(int argc, char** argv)
     CZYCodeCfg codec;
     codec.m_nChannel = 5;
     ZYDeviceIoControl(session, ZY_CMD_GET_CODEC_CFG, nullptr, &codec, 5000);
-    Measure("write encoding (channel 5)", calls,
-            [&] { return ZYDeviceIoControl(session, ZY_CMD_SET_CODEC_CFG, &codec, nullptr, 5000); });
-    Measure("read-modify-write OSD", calls, [&] {
+    failed += Measure("write encoding (channel 5)", calls, [&] {
+        return ZYDeviceIoControl(session, ZY_CMD_SET_CODEC_CFG, &codec, nullptr, 5000);
+    });
+    failed += Measure("read-modify-write OSD", calls, [&] {
         CZYChnOSDCfg osd;
         osd.m_nChannel = 3;
         int rc = ZYDeviceIoControl(session, ZY_CMD_GET_OSD_CFG, nullptr, &osd, 5000);
@@ -100,5 +108,9 @@ int main(int argc, char** argv)
         return ZYDeviceIoControl(session, ZY_CMD_SET_OSD_CFG, &osd, nullptr, 5000);
     });
     simulator.stop();
+    if (failed > 0) {
+        std::fprintf(stderr, "session_call_bench: %d calls failed\n", failed);
+        return 1;
+    }
     return 0;
 }

@@ -68,6 +68,20 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name)
     return edit;
 }
 
+// Each row keeps the record it was filled from, beside the quality index the list's item data
+// holds. The results are computed from that record; the cell texts are only what the user reads.
+constexpr int kRecordRole = Qt::UserRole + 1;
+
+void SetRowRecord(QTreeWidgetItem* item, const CapacityChannelRecord& record)
+{
+    item->setData(CDlgCapacityCalculator::ColumnCheck, kRecordRole, QVariant::fromValue(record));
+}
+
+CapacityChannelRecord RowRecord(const QTreeWidgetItem* item)
+{
+    return item->data(CDlgCapacityCalculator::ColumnCheck, kRecordRole).value<CapacityChannelRecord>();
+}
+
 } // namespace
 
 CDlgCapacityCalculator::CDlgCapacityCalculator(QWidget* parent)
@@ -339,6 +353,7 @@ void CDlgCapacityCalculator::FillRow(QTreeWidgetItem* item, const CapacityChanne
     item->setText(ColumnFrameRate, QString::number(record.fps));
     item->setText(ColumnBitRate, QString::number(record.bitRate));
     CMyColorListCtrlEx::SetItemData(item, static_cast<std::uintptr_t>(quality));
+    SetRowRecord(item, record);
     for (int column = 0; column < ColumnCount; ++column)
         item->setTextAlignment(column, Qt::AlignCenter);
 }
@@ -386,9 +401,10 @@ std::vector<CapacityMath::Row> CDlgCapacityCalculator::CountedRows() const
         const QTreeWidgetItem* item = m_channelList->topLevelItem(row);
         if (item->checkState(ColumnCheck) != Qt::Checked)
             continue;
+        const CapacityChannelRecord record = RowRecord(item);
         CapacityMath::Row counted;
-        Tool::TextToInt(item->text(ColumnChannels), counted.channels, 10);
-        Tool::TextToInt64(item->text(ColumnBitRate), counted.bitRate, 10);
+        counted.channels = record.channels;
+        counted.bitRate = record.bitRate;
         rows.push_back(counted);
     }
     return rows;
@@ -451,9 +467,8 @@ void CDlgCapacityCalculator::GetTotalBitrate()
         const QTreeWidgetItem* item = m_channelList->topLevelItem(row);
         if (item->checkState(ColumnCheck) != Qt::Checked)
             continue;
-        int bitRate = 0;
-        Tool::TextToInt(item->text(ColumnBitRate), bitRate, 10);
-        total += bitRate;
+        // The bit rate of one channel, whatever the row's channel count.
+        total += RowRecord(item).bitRate;
     }
     m_totalBitrateLabel->setText(QStringLiteral("%1 Kb/s").arg(total));
 }

@@ -79,6 +79,7 @@ private:
     void LayoutControls();
     void ReText();
     void Recalculate();
+    // Channels and bit rates of the ticked rows, from the records the rows were filled from.
     std::vector<CapacityMath::Row> CountedRows() const;
     int TickedRowCount() const;
     void FillRow(QTreeWidgetItem* item, const CapacityChannelRecord& record);

@@ -3,7 +3,8 @@
 #include <string>
 
 // One row of the capacity calculator, as the channel row dialog builds it and sends it to the
-// page. The page copies the values during the message call; the sender keeps the record.
+// page. The page copies the values during the message call and keeps the copy with the row it
+// fills, computing from it; the sender keeps the record.
 struct CapacityChannelRecord
 {
     int channels = 0;
@@ -17,4 +18,7 @@ struct CapacityChannelRecord
     int fps = 0;
     // Kb/s per channel.
     int bitRate = 0;
+
+    // A row's item data is only rewritten when it compares unequal, so this compares every field.
+    bool operator==(const CapacityChannelRecord&) const = default;
 };

@@ -32,6 +32,9 @@ struct SimulatedDevice
     DeviceState factory;
     UpgradeRun upgrade;
     std::atomic<unsigned> epoch{0};
+    // The shape of this device's next broken search answer (fault "garbage"), guarded by mutex.
+    // Each device turns through the shapes on its own, so no two simulators share a counter.
+    unsigned garbageShape = 0;
 
     // The faults as they stand now; a session reads them once per request.
     DeviceFaults currentFaults() const

@@ -171,13 +171,13 @@ wire::Message searchReply(const DeviceState& d, std::uint32_t requestId, std::ti
     return m;
 }
 
-// Broken answers of several shapes: random bytes, a frame cut short, a frame that claims
-// more than it holds, a reply without a MAC, and one far larger than any answer.
-std::vector<std::uint8_t> garbageAnswer(std::mt19937& random, std::uint32_t requestId, const DeviceState& d)
+// Broken answers of five shapes, by shape % 5: random bytes, a frame cut short, a frame that
+// claims more than it holds, a reply without a MAC, and one far larger than any answer.
+std::vector<std::uint8_t> garbageAnswer(std::mt19937& random, std::uint32_t requestId, const DeviceState& d,
+                                        unsigned shape)
 {
-    static unsigned shape = 0;
     std::vector<std::uint8_t> bytes;
-    switch (shape++ % 5) {
+    switch (shape % 5) {
     case 0: {
         bytes.resize(1 + random() % 600);
         for (auto& b : bytes)
@@ -236,8 +236,12 @@ Simulator::Options::Options()
 
 Simulator::Simulator(std::vector<DeviceState> devices, Options options) : m_options(options)
 {
-    for (auto& d : devices)
+    for (auto& d : devices) {
         m_devices.push_back(std::make_unique<SimulatedDevice>(std::move(d)));
+        // Neighbouring garbage devices start at different shapes, so one search of a few of them
+        // meets every shape.
+        m_devices.back()->garbageShape = static_cast<unsigned>(m_devices.size() - 1);
+    }
     registerHandler(std::make_shared<DeviceOpsHandler>());
     registerHandler(std::make_shared<ConfigHandler>());
     registerHandler(std::make_shared<UpgradeHandler>());
@@ -435,8 +439,9 @@ void Simulator::searchLoop()
                     const DeviceState& d = device->state;
                     if (d.faults.silent || (!everyone && d.ip != destinationText))
                         continue;
-                    p.bytes = d.faults.garbage ? garbageAnswer(random, request->requestId(), d)
-                                               : searchReply(d, request->requestId(), started).encode();
+                    p.bytes = d.faults.garbage
+                                  ? garbageAnswer(random, request->requestId(), d, device->garbageShape++)
+                                  : searchReply(d, request->requestId(), started).encode();
                     p.fromIp = d.ip;
                     copies = d.faults.duplicate ? 2 : 1;
                     slowMs = d.faults.slowMs;

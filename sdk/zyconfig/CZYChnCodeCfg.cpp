@@ -232,15 +232,19 @@ void CZYChnCodeCfg::SetStreamQuality(int stream, int quality)
 
 int CZYChnCodeCfg::GetStreamBitRateValue(int stream, const CZYSize& size, int quality, int fps) const
 {
-    // A 1920 x 1080 picture at 25 frames per second and the best quality takes 4096 kbit/s; the
-    // rate scales with pixels per second, and each quality step below the best takes an eighth less.
-    static constexpr int kQualityEighths[] = {2, 3, 4, 5, 6, 8};
+    // Our own rule of thumb, not a value any device reports or recommends: we take 4096 kbit/s for
+    // a 1920 x 1080 picture at 25 frames per second and the best quality, scale it with the pixels
+    // per second, and give the qualities below the best these eighths of it. Results are rounded
+    // to 32 kbit/s and kept between 32 and 2^20 kbit/s.
+    static constexpr int kOurQualityEighths[] = {2, 3, 4, 5, 6, 8};
+    static constexpr std::int64_t kOurFullHdBestKbps = 4096;
     if (!Stream(stream) || !size.isValid() || fps <= 0)
         return 0;
     int q = std::clamp(quality, 0, 5);
     std::int64_t pixelsPerSecond =
         std::int64_t{std::min(size.m_nWidth, 16384)} * std::min(size.m_nHeight, 16384) * std::min(fps, 240);
-    std::int64_t kbps = pixelsPerSecond * 4096 * kQualityEighths[q] / (std::int64_t{1920} * 1080 * 25 * 8);
+    std::int64_t kbps =
+        pixelsPerSecond * kOurFullHdBestKbps * kOurQualityEighths[q] / (std::int64_t{1920} * 1080 * 25 * 8);
     kbps = std::max<std::int64_t>(32, (kbps + 16) / 32 * 32);
     return static_cast<int>(std::min<std::int64_t>(kbps, 1 << 20));
 }

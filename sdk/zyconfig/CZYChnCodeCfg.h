@@ -69,7 +69,8 @@ public:
     bool GetIsStreamBRCVariable(int stream) const;
     int GetStreamQuality(int stream) const;
     void SetStreamQuality(int stream, int quality);
-    // The bit rate (kbit/s) the device recommends for a size, quality (0..5) and frame rate.
+    // A bit rate (kbit/s) to offer for a size, quality (0..5) and frame rate. The device gives no
+    // such value: this is this library's own rule of thumb (see the .cpp), the same for every device.
     int GetStreamBitRateValue(int stream, const CZYSize& size, int quality, int fps) const;
     int GetStreamBitrate(int stream) const;
     void SetStreamBitrate(int stream, int bitrate);

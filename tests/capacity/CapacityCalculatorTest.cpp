@@ -336,14 +336,29 @@ TEST_F(CapacityCalculatorTest, ClickingACheckBoxCounts)
     EXPECT_EQ(Result("totalBitrateLabel"), QStringLiteral("1024 Kb/s"));
 }
 
-TEST_F(CapacityCalculatorTest, NumberTextsThatDoNotParseCountAsZero)
+TEST_F(CapacityCalculatorTest, ResultsComeFromTheRowRecordsNotFromTheCellTexts)
 {
     Send(Row(4, 2048));
     m_host.TickRow(0, true);
-    List()->topLevelItem(0)->setText(7, QStringLiteral("abc"));
-    EXPECT_EQ(Result("totalBitrateLabel"), QStringLiteral("0 Kb/s"));
-    EXPECT_EQ(Result("bandwidthLabel"), QStringLiteral("0 Mbps"));
+    m_host.PageChild<QLineEdit>("diskSizeEdit")->setText(QStringLiteral("1000"));
+    m_host.PageChild<QLineEdit>("diskHoursEdit")->setText(QStringLiteral("24"));
+    ASSERT_EQ(Result("recordDaysLabel"), QStringLiteral("11 Days"));
+    // Rewritten cells change the row (and recalculate) but not the record the row was filled from.
+    QTreeWidgetItem* item = List()->topLevelItem(0);
+    item->setText(1, QStringLiteral("x"));
+    item->setText(7, QStringLiteral("abc"));
+    EXPECT_EQ(Result("totalBitrateLabel"), QStringLiteral("2048 Kb/s"));
+    EXPECT_EQ(Result("bandwidthLabel"), QStringLiteral("8 Mbps"));
     EXPECT_EQ(Result("channelTotalLabel"), QStringLiteral("4"));
+    EXPECT_EQ(Result("recordDaysLabel"), QStringLiteral("11 Days"));
+    // A modification replaces the record, and the results follow it.
+    const CapacityChannelRecord sixteen = Row(16, 2048);
+    platform::SendMessage(&m_host.Page(), WM_USER_CAPACITY_MODIFY_CHANNEL,
+                          reinterpret_cast<platform::WPARAM>(&sixteen), 0);
+    EXPECT_EQ(item->text(1), QStringLiteral("16"));
+    EXPECT_EQ(Result("totalBitrateLabel"), QStringLiteral("2048 Kb/s"));
+    EXPECT_EQ(Result("bandwidthLabel"), QStringLiteral("32 Mbps"));
+    EXPECT_EQ(Result("channelTotalLabel"), QStringLiteral("16"));
 }
 
 TEST_F(CapacityCalculatorTest, LanguageMessageReTextsThePageAndItsRows)
