@@ -97,7 +97,8 @@ CKestrelDlg::CKestrelDlg(const std::string& programFolder, SearchTiming timing)
 
 CKestrelDlg::~CKestrelDlg()
 {
-    JoinSearchWorker();
+    StopSearchWorker();
+    m_timers.killTimer(kSearchTimerId);
     qApp->removeEventFilter(this);
     if (g_mainWindow == this)
         g_mainWindow = nullptr;

@@ -10,7 +10,6 @@
 #include <QColor>
 #include <QDialog>
 #include <QRect>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -139,6 +138,8 @@ private:
     void NotifySearchFinished(SearchResult& result);
     platform::LRESULT OnSearchWorkerMessage(unsigned message, platform::WPARAM wParam);
     void JoinSearchWorker();
+    // Ends a running search early and joins its worker; for the window's end.
+    void StopSearchWorker();
 
     // The search worker's requests to this window's thread.
     static constexpr unsigned kMsgSearchWorkerBegin = platform::WM_USER + 0x200;
@@ -198,7 +199,6 @@ private:
     // LAN search. The entry buffer is the worker's alone while it searches.
     std::vector<std::uint8_t> m_searchBuffer;
     std::thread m_searchThread;
-    std::atomic<bool> m_searchWorkerFinished{true};
     // A request that came while a search ran; it starts when that search has ended.
     bool m_searchRequestPending = false;
     // The loop of WaitForSearchEnd, woken when a search ends.

@@ -7,7 +7,6 @@
 #include "Scoutlink.h"
 #include "UserMessages.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
@@ -65,7 +64,6 @@ void CKestrelDlg::StartSearch()
         m_searchBuffer.resize(SDK_SEARCH_BUFFER_SIZE);
     // Set here, not by the worker, so that no second request can slip in before it starts.
     m_searching = 1;
-    m_searchWorkerFinished = false;
     SearchRequest request{m_workspace.PointSearch(), m_workspace.PointStartIp(), m_workspace.PointEndIp(),
                           Config().CustomerId(), m_timing.windowMs};
     m_searchThread = std::thread(&CKestrelDlg::SearchThreadProc, this, std::move(request));
@@ -93,7 +91,6 @@ void CKestrelDlg::SearchThreadProc(SearchRequest request)
     FilterByCustomer(result.devices, request.customerId);
     NotifySearchFinished(result);
     platform::PostMessage(this, kMsgSearchWorkerDone, 0, 0);
-    m_searchWorkerFinished = true;
 }
 
 void CKestrelDlg::NotifySearchFinished(SearchResult& result)
@@ -146,13 +143,24 @@ platform::LRESULT CKestrelDlg::OnSearchWorkerMessage(unsigned message, platform:
 
 void CKestrelDlg::JoinSearchWorker()
 {
-    if (!m_searchThread.joinable())
-        return;
-    // The worker may be waiting for this thread to handle its end notification.
-    while (!m_searchWorkerFinished)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Called when the worker's last message has arrived (it is returning) or after the window
+    // has stopped taking messages, so the join never waits on this thread.
     if (m_searchThread.joinable())
         m_searchThread.join();
+}
+
+void CKestrelDlg::StopSearchWorker()
+{
+    if (!m_searchThread.joinable())
+        return;
+    // No message reaches this window from now on, and a worker waiting for its end notification
+    // to be handled is let go; the library ends its search at once.
+    platform::DetachMessageTarget(this);
+    ScoutlinkCancelSearches(1);
+    m_searchThread.join();
+    ScoutlinkCancelSearches(0);
+    m_searching = 0;
+    m_searchRequestPending = false;
 }
 
 bool CKestrelDlg::WaitForSearchEnd(int timeoutMs)
