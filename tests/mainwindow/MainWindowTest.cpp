@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -516,6 +517,31 @@ TEST_F(MainWindowTest, ThePeriodicTimerSearchesByItselfAtTheConfiguredPeriod)
     param = SearchParam{0, 2};
     platform::SendMessage(m_window.get(), WM_USER_SEARCH_PARAM, reinterpret_cast<platform::WPARAM>(&param),
                           0);
+}
+
+TEST_F(MainWindowTest, ClosingDuringASearchEndsItAtOnceWithARequestWaiting)
+{
+    // The program's 3000 ms window, a request queued behind the running search, and a period
+    // due: none of them may keep the window from going, nor start a search as it goes.
+    m_window.reset();
+    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), SearchTiming{3000, 1});
+    m_window->show();
+    // The first search is asked for by a posted request.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_window->IsSearching());
+    SearchParam param{1, 1};
+    platform::SendMessage(m_window.get(), WM_USER_SEARCH_PARAM, reinterpret_cast<platform::WPARAM>(&param),
+                          0);
+    platform::SendMessage(m_window.get(), WM_USER_START_SEARCH, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_window->IsSearching());
+    QElapsedTimer clock;
+    clock.start();
+    m_window.reset();
+    // Well inside the search window: the search was ended, not waited out.
+    EXPECT_LT(clock.elapsed(), 1500);
+    // Nothing of the window is left to run.
+    QCoreApplication::processEvents();
 }
 
 TEST_F(MainWindowTest, SearchPeriodsFromAHandEditedFileNeitherSpinNorOverflow)
