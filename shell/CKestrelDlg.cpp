@@ -162,11 +162,18 @@ void CKestrelDlg::InitSkin()
     m_helpButton->setVisible(Config().ShowHelp());
 }
 
-void CKestrelDlg::SetLanguage(int index)
+bool CKestrelDlg::SetLanguage(int index)
 {
     Tool::LoadLanguage(index, QString::fromStdString(Config().ProgramFolder()));
     UpdateLanguage();
-    Config().WriteLanguage(index);
+    return Config().WriteLanguage(index);
+}
+
+void CKestrelDlg::ReportUnsavedSetting(bool saved)
+{
+    // The change holds while the program runs, but the next start would not know it.
+    if (!saved)
+        CDlgTip::ShowMessage(this, CLanguage::Text("info.Setting_save_fail"), CDlgTip::kStyleWarning);
 }
 
 void CKestrelDlg::UpdateLanguage()
@@ -267,19 +274,20 @@ platform::LRESULT CKestrelDlg::handleMessage(unsigned message, platform::WPARAM 
 platform::LRESULT CKestrelDlg::OnLanguageChanged(platform::WPARAM wParam, platform::LPARAM lParam)
 {
     m_languageIndex = static_cast<int>(wParam);
-    SetLanguage(m_languageIndex);
+    const bool saved = SetLanguage(m_languageIndex);
     // Every page re-texts itself, hidden or not.
     for (QObject* page : {static_cast<QObject*>(m_mainMenu), static_cast<QObject*>(m_devInfo),
                           static_cast<QObject*>(m_operate), static_cast<QObject*>(m_calculator),
                           static_cast<QObject*>(m_setting.get())})
         platform::PostMessage(page, WM_USER_LANGUAGE, wParam, lParam);
+    ReportUnsavedSetting(saved);
     return 1;
 }
 
 platform::LRESULT CKestrelDlg::OnColumnsChanged(platform::WPARAM wParam)
 {
     m_columnMask = static_cast<std::uint32_t>(wParam);
-    Config().WriteColumnMask(m_columnMask);
+    ReportUnsavedSetting(Config().WriteColumnMask(m_columnMask));
     return 1;
 }
 
@@ -305,7 +313,7 @@ platform::LRESULT CKestrelDlg::OnSearchParam(platform::WPARAM wParam)
     m_periodMinutes = param->minutes;
     m_timers.killTimer(kSearchTimerId);
     RestartSearchTimer();
-    Config().WriteSearchParam(param->periodic, param->minutes);
+    ReportUnsavedSetting(Config().WriteSearchParam(param->periodic, param->minutes));
     return 1;
 }
 

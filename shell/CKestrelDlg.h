@@ -72,8 +72,9 @@ public:
     void OnBnClickedMaximize();
     void OnBnClickedHelp();
 
-    // Applies a language row: loads its file, re-texts this window and writes it to Config.ini.
-    void SetLanguage(int index);
+    // Applies a language row: loads its file, re-texts this window and writes it to Config.ini;
+    // false when the file could not be written.
+    bool SetLanguage(int index);
     void LayoutTitleBar(const QRect& windowRect);
 
     KestrelConfig& Config() { return m_workspace.Config(); }
@@ -147,6 +148,8 @@ private:
     static constexpr unsigned kMsgSearchWorkerDone = platform::WM_USER + 0x202;
     void OnTimer(unsigned id);
     void RestartSearchTimer();
+    // Tells the user that a changed setting could not be written to Config.ini.
+    void ReportUnsavedSetting(bool saved);
 
     platform::LRESULT OnLanguageChanged(platform::WPARAM wParam, platform::LPARAM lParam);
     platform::LRESULT OnColumnsChanged(platform::WPARAM wParam);

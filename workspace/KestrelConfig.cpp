@@ -164,15 +164,14 @@ bool KestrelConfig::WriteLanguage(int index)
     m_languageIndex = index;
     std::string name;
     Tool::WideToUtf8(QString::fromUtf16(LanguageTable()[static_cast<std::size_t>(index)].displayName), name);
-    return platform::WriteProfileString(m_configPath, "LANGUAGE_CFG", "Default", name);
+    return WriteChanged("LANGUAGE_CFG", "Default", name);
 }
 
 bool KestrelConfig::WriteColumnMask(std::uint32_t mask)
 {
     // The forced columns are applied again at the next start, not written.
     m_columnMask = mask;
-    return platform::WriteProfileString(m_configPath, "DEVINFO_CFG", "Dev_Info",
-                                        std::to_string(static_cast<std::int32_t>(mask)));
+    return WriteChanged("DEVINFO_CFG", "Dev_Info", std::to_string(static_cast<std::int32_t>(mask)));
 }
 
 bool KestrelConfig::WriteSearchParam(int periodic, int minutes)
@@ -180,11 +179,20 @@ bool KestrelConfig::WriteSearchParam(int periodic, int minutes)
     // The same rule as the main window's timer: on only when the low byte is 1.
     m_periodicSearch = (periodic & 0xFF) == 1;
     m_periodMinutes = minutes;
-    const bool periodicWritten = platform::WriteProfileString(m_configPath, "SEARCH_CFG", "Periodic_Search",
-                                                              m_periodicSearch ? "1" : "0");
-    const bool minutesWritten =
-        platform::WriteProfileString(m_configPath, "SEARCH_CFG", "Sel_Time", std::to_string(minutes));
+    const bool periodicWritten = WriteChanged("SEARCH_CFG", "Periodic_Search", m_periodicSearch ? "1" : "0");
+    const bool minutesWritten = WriteChanged("SEARCH_CFG", "Sel_Time", std::to_string(minutes));
     return periodicWritten && minutesWritten;
+}
+
+bool KestrelConfig::WriteChanged(const char* section, const char* key, const std::string& value) const
+{
+    // A key that is absent reads as this default, which no written value can equal.
+    static const std::string kAbsent("\n");
+    const std::string current =
+        platform::ReadProfileString(m_configPath, section, key, kAbsent, value.size() + 2);
+    if (current == value)
+        return true;
+    return platform::WriteProfileString(m_configPath, section, key, value);
 }
 
 bool KestrelConfig::ReadDefaultPort(const char* key, int& port) const

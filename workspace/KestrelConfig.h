@@ -35,7 +35,9 @@ public:
     void LoadLanguageList();
     void LoadSearchConfig();
 
-    // Writers: each replaces one value of the file and keeps the rest of it.
+    // Writers: each replaces one value of the file and keeps the rest of it. A value the file
+    // holds already is not written again, so the file is touched only by a change. False when
+    // the file could not be written (it is left as it was).
     // [LANGUAGE_CFG] Default = display name of the language row; an index outside the table writes nothing.
     bool WriteLanguage(int index);
     // [DEVINFO_CFG] Dev_Info = the mask exactly as received.
@@ -88,6 +90,8 @@ public:
 private:
     QString ReadText(const char* section, const char* key, std::size_t bufferChars = 4096) const;
     std::string ReadAnsi(const char* section, const char* key, std::size_t bufferChars = 4096) const;
+    // Writes [section] key = value unless the file holds that value already.
+    bool WriteChanged(const char* section, const char* key, const std::string& value) const;
     bool ReadFlag(const char* section, const char* key) const;
     static std::list<std::string> SplitList(const std::string& ansi);
     void LoadCustomerId();

@@ -385,6 +385,34 @@ TEST_F(KestrelConfigTest, WritersReplaceOneValueEach)
     EXPECT_EQ(reread.ColumnMask(), 0x2007u | 0x0008u);
 }
 
+TEST_F(KestrelConfigTest, AValueTheFileHoldsAlreadyIsNotWrittenAgain)
+{
+    // A read-only file refuses every write, so a writer that returns true wrote nothing.
+    WriteConfig("[LANGUAGE_CFG]\nDefault = English\n[DEVINFO_CFG]\nDev_Info=\"9215\"\n"
+                "[SEARCH_CFG]\nPeriodic_Search=0\nSel_Time=5\n");
+    KestrelConfig config(m_folder);
+    config.LoadConfig();
+    const QString path = QString::fromStdString(ConfigPath());
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    EXPECT_TRUE(config.WriteLanguage(0));
+    EXPECT_TRUE(config.WriteColumnMask(9215));
+    EXPECT_TRUE(config.WriteSearchParam(0x100, 5));
+
+    // A change is refused by the read-only file and reported; the file stays as it was.
+    const QByteArray before = ReadAll(ConfigPath());
+    EXPECT_FALSE(config.WriteLanguage(1));
+    EXPECT_FALSE(config.WriteColumnMask(9214));
+    EXPECT_FALSE(config.WriteSearchParam(1, 5));
+    EXPECT_FALSE(config.WriteSearchParam(0, 10));
+    EXPECT_EQ(ReadAll(ConfigPath()), before);
+
+    // A key the file lacks is a change, even to an empty value.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    WriteConfig("[SEARCH_CFG]\nPeriodic_Search=0\n");
+    ASSERT_TRUE(config.WriteSearchParam(0, 0));
+    EXPECT_TRUE(ReadAll(ConfigPath()).contains("Sel_Time=0"));
+}
+
 TEST_F(KestrelConfigTest, WritersCreateTheFileWhenMissing)
 {
     KestrelConfig config(m_folder);

@@ -15,7 +15,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <memory>
 #include <vector>
 
@@ -55,6 +59,13 @@ protected:
 private:
     std::vector<QObject*> m_watched;
 };
+
+// The file's inode: a rewrite through a temporary file and a rename gives a new one.
+ino_t FileIdentity(const std::string& path)
+{
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 class MainWindowTest : public ::testing::Test
 {
@@ -566,6 +577,61 @@ TEST_F(MainWindowTest, SearchPeriodsFromAHandEditedFileNeitherSpinNorOverflow)
         // The value is kept as received.
         EXPECT_EQ(m_folder.ReadConfig("SEARCH_CFG", "Sel_Time"), std::to_string(c.minutes));
     }
+}
+
+TEST_F(MainWindowTest, AStartLeavesConfigIniUntouched)
+{
+    // The fixture's window has started once; a second start writes nothing either.
+    m_window.reset();
+    const QString path = QString::fromStdString(m_folder.ConfigPath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QDateTime modified = QFileInfo(path).lastModified();
+    const auto inode = FileIdentity(m_folder.ConfigPath());
+    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), SearchTiming{300, 60000});
+    ASSERT_TRUE(m_window->WaitForSearchEnd(10000));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    // A rewrite replaces the file through a new one, which changes its identity.
+    EXPECT_EQ(FileIdentity(m_folder.ConfigPath()), inode);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
+TEST_F(MainWindowTest, ASettingThatCannotBeSavedIsReportedAndTheFileKept)
+{
+    const QString path = QString::fromStdString(m_folder.ConfigPath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    for (int box = 0; box < 3; ++box)
+        CDlgTip::setNextAnswer(1);
+    // The message in the language shown when it was said.
+    const auto lastSaysUnsaved = [] {
+        const auto shown = CDlgTip::shownMessages();
+        return !shown.isEmpty() && shown.last().text == CLanguage::Text("info.Setting_save_fail");
+    };
+
+    platform::SendMessage(m_window.get(), WM_USER_COLUMNS, 0x1006, 0);
+    EXPECT_TRUE(lastSaysUnsaved());
+    SearchParam param{1, 10};
+    platform::SendMessage(m_window.get(), WM_USER_SEARCH_PARAM, reinterpret_cast<platform::WPARAM>(&param),
+                          0);
+    EXPECT_TRUE(lastSaysUnsaved());
+    platform::SendMessage(m_window.get(), WM_USER_LANGUAGE, 1, 0);
+    EXPECT_TRUE(lastSaysUnsaved());
+    // Each refused change was said once; the running program took it all the same.
+    EXPECT_EQ(CDlgTip::shownMessages().size(), 3);
+    EXPECT_EQ(m_window->ColumnMask(), 0x1006u);
+    EXPECT_TRUE(m_window->PeriodicSearch());
+    EXPECT_EQ(m_window->LanguageIndex(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    platform::SendMessage(m_window.get(), WM_USER_LANGUAGE, 0, 0);
 }
 
 TEST_F(MainWindowTest, ColumnsMessageIsWrittenExactlyAsReceived)
