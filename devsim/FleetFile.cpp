@@ -6,8 +6,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel::devsim {
 
@@ -358,6 +361,18 @@ std::string FleetFile::format(const std::vector<DeviceState>& devices)
             out << k << " = " << v << "\n";
     }
     return out.str();
+}
+
+bool FleetFile::write(const std::string& path, const std::vector<DeviceState>& devices)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // open() keeps the mode of a file that exists already: narrow it before a password is in it.
+    bool ok = ::fchmod(fd, 0600) == 0;
+    const std::string text = format(devices);
+    ok = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && ok;
 }
 
 } // namespace kestrel::devsim

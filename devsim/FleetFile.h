@@ -16,6 +16,9 @@ public:
     // count devices from firstIp up (host parts 0 and 255 skipped); every fourth is a recorder.
     static std::vector<DeviceState> generate(std::size_t count, const std::string& firstIp = "127.1.0.1");
     static std::string format(const std::vector<DeviceState>& devices);
+    // Writes the fleet file of devices to path. It holds the devices' passwords, so the file
+    // is made readable by its owner alone, also when it existed before with a wider mode.
+    static bool write(const std::string& path, const std::vector<DeviceState>& devices);
 };
 
 } // namespace kestrel::devsim

@@ -8,11 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 using kestrel::devsim::DeviceState;
 using kestrel::devsim::FleetFile;
@@ -90,13 +88,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!writeFleet.empty()) {
-        // The file holds the devices' passwords: only its owner may read it.
-        const int fd = ::open(writeFleet.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const std::string text = FleetFile::format(devices);
-        const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        if (fd >= 0)
-            ::close(fd);
-        if (!ok) {
+        if (!FleetFile::write(writeFleet, devices)) {
             std::fprintf(stderr, "devsim: cannot write %s\n", writeFleet.c_str());
             return 1;
         }

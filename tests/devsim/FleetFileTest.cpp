@@ -1,6 +1,9 @@
 #include "FleetFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 
 using kestrel::devsim::DeviceClass;
@@ -201,4 +204,30 @@ TEST(FleetFile, FlagsWithTheHighBitSurviveWritingAndReading)
             error))
             << bad;
     }
+}
+
+TEST(FleetFile, AWrittenFleetIsReadableByItsOwnerAloneEvenOverAWiderFile)
+{
+    char folder[] = "/tmp/kestrel-fleet-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/fleet.txt";
+    const std::vector<DeviceState> devices = FleetFile::generate(2);
+    for (const mode_t before : {mode_t{0644}, mode_t{0666}}) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, before);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fchmod(fd, before), 0);
+        ::close(fd);
+        ASSERT_TRUE(FleetFile::write(path, devices));
+        struct stat info{};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << std::oct << before;
+        std::vector<DeviceState> back;
+        std::string error;
+        ASSERT_TRUE(FleetFile::load(path, back, error)) << error;
+        EXPECT_EQ(back.size(), devices.size());
+    }
+    ::unlink(path.c_str());
+    // A folder that refuses the file: false, nothing written.
+    ::rmdir(folder);
+    EXPECT_FALSE(FleetFile::write(path, devices));
 }
