@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ namespace {
 struct Line
 {
     std::size_t start; // first byte of the line
-    std::size_t end;   // end of its text, before any "\r\n" or "\n"
+    std::size_t end;   // end of its text, before its line end
     std::size_t next;  // first byte of the following line
 };
 
@@ -63,6 +64,25 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// The length of the line end at pos: LF, CR LF, CR CR LF (a CR LF file whose line ends were
+// converted once more) or a lone CR; 0 at the end of the text.
+std::size_t LineEndLength(std::string_view text, std::size_t pos)
+{
+    if (pos >= text.size()) {
+        return 0;
+    }
+    if (text[pos] == '\n') {
+        return 1;
+    }
+    if (text.compare(pos, 2, "\r\n") == 0) {
+        return 2;
+    }
+    if (text.compare(pos, 3, "\r\r\n") == 0) {
+        return 3;
+    }
+    return 1;
+}
+
 class ParsedFile
 {
 public:
@@ -71,18 +91,26 @@ public:
         // A UTF-8 byte order mark is not part of the first line's text.
         std::size_t pos = m_content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
         while (pos < m_content.size()) {
-            const std::size_t newline = m_content.find('\n', pos);
-            const std::size_t stop = newline == std::string::npos ? m_content.size() : newline;
-            std::size_t end = stop;
-            if (end > pos && m_content[end - 1] == '\r') {
-                --end;
-            }
-            m_lines.push_back({pos, end, newline == std::string::npos ? stop : newline + 1});
+            const std::size_t found = m_content.find_first_of("\r\n", pos);
+            const std::size_t end = found == std::string::npos ? m_content.size() : found;
+            m_lines.push_back({pos, end, end + LineEndLength(m_content, end)});
             pos = m_lines.back().next;
         }
     }
 
     const std::string& content() const { return m_content; }
+
+    // The line end new lines get: the file's own (a doubled CR CR LF is written as CR LF), or LF.
+    std::string newline() const
+    {
+        for (const Line& line : m_lines) {
+            if (line.next > line.end) {
+                const std::string ending = m_content.substr(line.end, line.next - line.end);
+                return ending == "\r\r\n" ? std::string("\r\n") : ending;
+            }
+        }
+        return "\n";
+    }
     const std::vector<Line>& lines() const { return m_lines; }
 
     std::string_view text(std::size_t index) const
@@ -129,6 +157,27 @@ public:
             }
         }
         return std::nullopt;
+    }
+
+    // The value of the first "key" line of the section: blanks trimmed and one pair of matching
+    // surrounding quotes removed, as the profile functions read it.
+    std::optional<std::string_view> findValue(std::string_view section, std::string_view key) const
+    {
+        const auto range = findSection(section);
+        if (!range) {
+            return std::nullopt;
+        }
+        const auto index = findKey(*range, key);
+        if (!index) {
+            return std::nullopt;
+        }
+        const std::string_view line = text(*index);
+        std::string_view value = Trim(line.substr(line.find('=') + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
+            value = value.substr(1, value.size() - 2);
+        }
+        return value;
     }
 
     // The first "key=value" line of the section whose key matches.
@@ -179,29 +228,38 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& exists)
     return content;
 }
 
-std::optional<std::string> FindValue(const std::string& file, std::string_view section, std::string_view key)
+constexpr std::string_view kUtf16LeMark("\xFF\xFE", 2);
+
+// A file's bytes as UTF-8 text, and whether they were UTF-16LE with its byte order mark (as a
+// text editor on Windows saves "Unicode"), which a write must keep.
+std::string DecodeFileText(std::string bytes, bool& utf16)
 {
-    bool exists = false;
-    std::optional<std::string> content = ReadWholeFile(file, exists);
-    if (!content || !exists) {
-        return std::nullopt;
+    utf16 = std::string_view(bytes).substr(0, 2) == kUtf16LeMark;
+    if (!utf16) {
+        return bytes;
     }
-    const ParsedFile parsed(std::move(*content));
-    const auto range = parsed.findSection(section);
-    if (!range) {
-        return std::nullopt;
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
-    const auto index = parsed.findKey(*range, key);
-    if (!index) {
-        return std::nullopt;
+    return Utf16ToUtf8(units);
+}
+
+std::string EncodeFileText(const std::string& text, bool utf16)
+{
+    if (!utf16) {
+        return text;
     }
-    const std::string_view line = parsed.text(*index);
-    std::string_view value = Trim(line.substr(line.find('=') + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
+    const std::u16string units = Utf8ToUtf16(text);
+    std::string bytes(kUtf16LeMark);
+    bytes.reserve(2 + units.size() * 2);
+    for (const char16_t unit : units) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
     }
-    return std::string(value);
+    return bytes;
 }
 
 // The longest prefix of text holding at most maxChars code points.
@@ -277,19 +335,42 @@ bool WriteFileReplacing(const std::string& path, const std::string& content, mod
 
 } // namespace
 
-std::string ReadProfileString(const std::string& file, std::string_view section, std::string_view key,
-                              std::string_view defaultValue, std::size_t bufferChars)
+struct ProfileView::Parsed
+{
+    ParsedFile file;
+};
+
+ProfileView::ProfileView(const std::string& file)
+{
+    bool exists = false;
+    std::optional<std::string> content = ReadWholeFile(file, exists);
+    if (content && exists) {
+        bool utf16 = false;
+        m_parsed = std::make_shared<const Parsed>(Parsed{ParsedFile(DecodeFileText(std::move(*content), utf16))});
+    }
+}
+
+std::optional<std::string_view> ProfileView::FindValue(std::string_view section, std::string_view key) const
+{
+    if (!m_parsed) {
+        return std::nullopt;
+    }
+    return m_parsed->file.findValue(section, key);
+}
+
+std::string ProfileView::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    std::size_t bufferChars) const
 {
     if (bufferChars == 0) {
         return {};
     }
-    const std::optional<std::string> value = FindValue(file, section, key);
-    return CutToCodePoints(value ? std::string_view(*value) : defaultValue, bufferChars - 1);
+    const std::optional<std::string_view> value = FindValue(section, key);
+    return CutToCodePoints(value ? *value : defaultValue, bufferChars - 1);
 }
 
-int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key, int defaultValue)
+int ProfileView::ReadInt(std::string_view section, std::string_view key, int defaultValue) const
 {
-    const std::optional<std::string> value = FindValue(file, section, key);
+    const std::optional<std::string_view> value = FindValue(section, key);
     if (!value) {
         return defaultValue;
     }
@@ -318,16 +399,13 @@ int ReadProfileInt(const std::string& file, std::string_view section, std::strin
     return static_cast<int>(number);
 }
 
-std::vector<std::string> ReadProfileSection(const std::string& file, std::string_view section,
-                                            std::size_t maxChars)
+std::vector<std::string> ProfileView::ReadSection(std::string_view section, std::size_t maxChars) const
 {
     std::vector<std::string> result;
-    bool exists = false;
-    std::optional<std::string> content = ReadWholeFile(file, exists);
-    if (!content || !exists) {
+    if (!m_parsed) {
         return result;
     }
-    const ParsedFile parsed(std::move(*content));
+    const ParsedFile& parsed = m_parsed->file;
     const auto range = parsed.findSection(section);
     if (!range) {
         return result;
@@ -348,6 +426,23 @@ std::vector<std::string> ReadProfileSection(const std::string& file, std::string
         result.emplace_back(line);
     }
     return result;
+}
+
+std::string ReadProfileString(const std::string& file, std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::size_t bufferChars)
+{
+    return ProfileView(file).ReadString(section, key, defaultValue, bufferChars);
+}
+
+int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key, int defaultValue)
+{
+    return ProfileView(file).ReadInt(section, key, defaultValue);
+}
+
+std::vector<std::string> ReadProfileSection(const std::string& file, std::string_view section,
+                                            std::size_t maxChars)
+{
+    return ProfileView(file).ReadSection(section, maxChars);
 }
 
 bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
@@ -388,13 +483,13 @@ bool WriteProfileString(const std::string& file, std::string_view section, std::
     if (!content) {
         return false;
     }
-    const ParsedFile parsed(std::move(*content));
+    bool utf16 = false;
+    const ParsedFile parsed(DecodeFileText(std::move(*content), utf16));
     const std::string& old = parsed.content();
-    const std::string newline = !parsed.lines().empty() && parsed.lines().front().end < old.size() &&
-                                        old[parsed.lines().front().end] == '\r'
-                                    ? "\r\n"
-                                    : "\n";
-    const auto endsWithNewline = [](const std::string& text) { return !text.empty() && text.back() == '\n'; };
+    const std::string newline = parsed.newline();
+    const auto endsWithNewline = [](const std::string& text) {
+        return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+    };
 
     std::string updated;
     const auto range = parsed.findSection(section);
@@ -436,7 +531,7 @@ bool WriteProfileString(const std::string& file, std::string_view section, std::
         updated += newline;
         updated += old.substr(line.next);
     }
-    return WriteFileReplacing(path, updated, mode);
+    return WriteFileReplacing(path, EncodeFileText(updated, utf16), mode);
 }
 
 } // namespace platform

@@ -1,14 +1,39 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Profile (INI) files with the semantics of the Windows profile functions that the program
 // relies on. Paths, section names, keys and values are UTF-8. Section and key names compare
-// ignoring ASCII case. A missing file, section or key gives the caller's default.
+// ignoring ASCII case. A missing file, section or key gives the caller's default. A file may be
+// UTF-8 (with or without a byte order mark) or UTF-16LE with its byte order mark, and a write
+// keeps its encoding; a line ends at LF, CR LF, a lone CR, or CR CR LF (line ends converted twice).
 namespace platform {
+
+// One reading of a profile file, parsed once, for a caller that reads many of its values: the
+// free Read functions below read the whole file at each call. The readings follow those
+// functions exactly. Copies share the parsed file.
+class ProfileView
+{
+public:
+    explicit ProfileView(const std::string& file);
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                           std::size_t bufferChars = 4096) const;
+    int ReadInt(std::string_view section, std::string_view key, int defaultValue) const;
+    std::vector<std::string> ReadSection(std::string_view section, std::size_t maxChars = 1048576) const;
+
+private:
+    struct Parsed;
+    std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
+
+    // Null when the file is missing or cannot be read.
+    std::shared_ptr<const Parsed> m_parsed;
+};
 
 // Value of [section] key, or defaultValue when absent. Blanks around the value are trimmed
 // and one pair of matching surrounding quotes is removed, as the profile functions do.

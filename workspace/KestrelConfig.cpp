@@ -85,6 +85,8 @@ void KestrelConfig::InitPaths()
 void KestrelConfig::LoadConfig()
 {
     InitPaths();
+    // The file is read and parsed once for the whole load, however long it is.
+    m_loadingView.emplace(m_configPath);
 
     m_windowTitle = ReadText("SETTING", "App_Name", kTitleChars);
     m_versionText = ReadText("SETTING", "Version");
@@ -106,7 +108,7 @@ void KestrelConfig::LoadConfig()
     m_showModel = ReadFlag("MODEL_CFG", "Show_Model");
     m_modelMode = ReadAnsi("MODEL_CFG", "Modify_Mode") == "1";
 
-    const int devInfo = platform::ReadProfileInt(m_configPath, "DEVINFO_CFG", "Dev_Info", kDefaultDevInfo);
+    const int devInfo = Profile().ReadInt("DEVINFO_CFG", "Dev_Info", kDefaultDevInfo);
     m_columnMask = static_cast<std::uint32_t>(devInfo) | kForcedColumns;
     if (!m_showModel)
         m_columnMask &= ~kModelColumn;
@@ -116,21 +118,25 @@ void KestrelConfig::LoadConfig()
     m_showHelp = ReadFlag("HELP_CFG", "Show_Help");
 
     LoadPictures();
+    m_loadingView.reset();
 }
 
 void KestrelConfig::LoadLanguageList()
 {
     m_languages.clear();
     int position = 0;
+    const platform::ProfileView profile = Profile();
     for (const std::string& item : SplitList(ReadAnsi("LANGUAGE_CFG", "Lang", kListChars))) {
+        // The language table has this many rows; a longer list is a damaged file.
+        if (position == kLanguageCount)
+            break;
         QString key;
         Tool::Utf8ToWide(key, item);
         std::string keyUtf8;
         Tool::WideToUtf8(key, keyUtf8);
         LanguageListEntry entry;
         entry.key = key;
-        entry.displayText = QString::fromStdString(
-            platform::ReadProfileString(m_configPath, "LANGUAGE_CFG", keyUtf8, "", kListChars));
+        entry.displayText = QString::fromStdString(profile.ReadString("LANGUAGE_CFG", keyUtf8, "", kListChars));
         m_languages.emplace(position++, std::move(entry));
     }
 }
@@ -223,7 +229,7 @@ std::string KestrelConfig::CustomerId() const
 
 QString KestrelConfig::ReadText(const char* section, const char* key, std::size_t bufferChars) const
 {
-    return QString::fromStdString(platform::ReadProfileString(m_configPath, section, key, "", bufferChars));
+    return QString::fromStdString(Profile().ReadString(section, key, "", bufferChars));
 }
 
 std::string KestrelConfig::ReadAnsi(const char* section, const char* key, std::size_t bufferChars) const
@@ -237,7 +243,7 @@ bool KestrelConfig::ReadFlag(const char* section, const char* key) const
 {
     // A flag is on only when its value is exactly "1" as written: a blank before the 1 turns
     // it off, so the raw line is read rather than the trimmed profile value.
-    for (const std::string& line : platform::ReadProfileSection(m_configPath, section)) {
+    for (const std::string& line : Profile().ReadSection(section)) {
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
@@ -254,6 +260,11 @@ bool KestrelConfig::ReadFlag(const char* section, const char* key) const
         return ansi == "1";
     }
     return false;
+}
+
+platform::ProfileView KestrelConfig::Profile() const
+{
+    return m_loadingView ? *m_loadingView : platform::ProfileView(m_configPath);
 }
 
 std::list<std::string> KestrelConfig::SplitList(const std::string& ansi)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ProfileFile.h"
+
 #include <QImage>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 
 // One language offered by the settings page: its display text and its key in [LANGUAGE_CFG] Lang.
@@ -90,6 +93,8 @@ public:
 private:
     QString ReadText(const char* section, const char* key, std::size_t bufferChars = 4096) const;
     std::string ReadAnsi(const char* section, const char* key, std::size_t bufferChars = 4096) const;
+    // The file as LoadConfig read it while it runs; afterwards a fresh reading.
+    platform::ProfileView Profile() const;
     // Writes [section] key = value unless the file holds that value already.
     bool WriteChanged(const char* section, const char* key, const std::string& value) const;
     bool ReadFlag(const char* section, const char* key) const;
@@ -99,6 +104,8 @@ private:
 
     std::string m_programFolder;
     std::string m_configPath;
+    // Set while LoadConfig runs, so that it parses the file once.
+    std::optional<platform::ProfileView> m_loadingView;
     std::string m_encodePath;
     std::string m_skinFolder;
     std::string m_iconPath;

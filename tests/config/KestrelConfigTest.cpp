@@ -487,3 +487,15 @@ TEST(ShippedConfig, TheShippedTreeLoads)
 }
 
 } // namespace
+
+TEST_F(KestrelConfigTest, AHugeLanguageListLoadsOnlyAsManyEntriesAsTheTableHasRows)
+{
+    QByteArray content = "[LANGUAGE_CFG]\nDefault=English\nLang=";
+    for (int i = 0; i < 32768; ++i)
+        content += "eng|";
+    content += "\neng=English\n";
+    const KestrelConfig config = Loaded(content);
+    EXPECT_EQ(config.LanguageIndex(), 0);
+    ASSERT_EQ(config.Languages().size(), static_cast<std::size_t>(kLanguageCount));
+    EXPECT_EQ(config.Languages().at(25).displayText, QStringLiteral("English"));
+}

@@ -242,4 +242,71 @@ TEST_F(ProfileFileTest, Utf8NamesAndValuesRoundTrip)
     EXPECT_EQ(ReadProfileString(m_ini, "LANGUAGE_CFG", "Default", ""), "简体中文");
 }
 
+
+// Text as a text editor on Windows saves "Unicode": UTF-16LE behind its byte order mark.
+std::string Utf16LeFile(const std::u16string& text)
+{
+    std::string bytes("\xFF\xFE", 2);
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(ProfileFileTest, Utf16FilesReadAndStayUtf16WhenWritten)
+{
+    WriteText(m_ini, Utf16LeFile(u"[LANGUAGE_CFG]\r\nDefault=简体中文\r\n[DEVINFO_CFG]\r\nDev_Info=9215\r\n"));
+    EXPECT_EQ(ReadProfileString(m_ini, "LANGUAGE_CFG", "Default", ""), "简体中文");
+    EXPECT_EQ(ReadProfileInt(m_ini, "DEVINFO_CFG", "Dev_Info", 0), 9215);
+    EXPECT_EQ(ReadProfileSection(m_ini, "DEVINFO_CFG"), std::vector<std::string>{"Dev_Info=9215"});
+
+    ASSERT_TRUE(WriteProfileString(m_ini, "LANGUAGE_CFG", "Default", "English"));
+    ASSERT_TRUE(WriteProfileString(m_ini, "SEARCH_CFG", "Sel_Time", "5"));
+    EXPECT_EQ(ReadText(m_ini), Utf16LeFile(u"[LANGUAGE_CFG]\r\nDefault=English\r\n[DEVINFO_CFG]\r\nDev_Info=9215\r\n"
+                                           u"[SEARCH_CFG]\r\nSel_Time=5\r\n"));
+    EXPECT_EQ(ReadProfileString(m_ini, "SEARCH_CFG", "Sel_Time", ""), "5");
+}
+
+TEST_F(ProfileFileTest, EveryLineEndEndsALine)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::string afterWrite;
+    } cases[] = {
+        // Line ends converted twice: the values do not end in CR, new lines get CR LF.
+        {"CR CR LF", "[A]\r\r\nkey=one\r\r\nother=two\r\r\n", "[A]\r\r\nkey=1\r\r\nother=two\r\r\nnew=3\r\n"},
+        {"CR", "[A]\rkey=one\rother=two\r", "[A]\rkey=1\rother=two\rnew=3\r"},
+        {"CR LF", "[A]\r\nkey=one\r\nother=two\r\n", "[A]\r\nkey=1\r\nother=two\r\nnew=3\r\n"},
+        {"LF", "[A]\nkey=one\nother=two\n", "[A]\nkey=1\nother=two\nnew=3\n"},
+    };
+    for (const auto& c : cases) {
+        WriteText(m_ini, c.text);
+        EXPECT_EQ(ReadProfileString(m_ini, "A", "key", ""), "one") << c.name;
+        EXPECT_EQ(ReadProfileString(m_ini, "A", "other", ""), "two") << c.name;
+        EXPECT_EQ(ReadProfileSection(m_ini, "A"), (std::vector<std::string>{"key=one", "other=two"})) << c.name;
+        ASSERT_TRUE(WriteProfileString(m_ini, "A", "key", "1")) << c.name;
+        ASSERT_TRUE(WriteProfileString(m_ini, "A", "new", "3")) << c.name;
+        EXPECT_EQ(ReadText(m_ini), c.afterWrite) << c.name;
+    }
+}
+
+TEST_F(ProfileFileTest, AViewReadsAsTheFunctionsDoAndKeepsItsReading)
+{
+    WriteText(m_ini, "[S]\nText = \"quoted\" \nNumber=-12abc\nFlag= 1\n[T]\nx=1\n");
+    const ProfileView view(m_ini);
+    EXPECT_EQ(view.ReadString("s", "TEXT", "d"), ReadProfileString(m_ini, "s", "TEXT", "d"));
+    EXPECT_EQ(view.ReadString("S", "Missing", "d"), "d");
+    EXPECT_EQ(view.ReadString("S", "Text", "d", 3), ReadProfileString(m_ini, "S", "Text", "d", 3));
+    EXPECT_EQ(view.ReadInt("S", "Number", 0), -12);
+    EXPECT_EQ(view.ReadSection("S"), ReadProfileSection(m_ini, "S"));
+    // The view is one reading: a later change of the file is not in it.
+    ASSERT_TRUE(WriteProfileString(m_ini, "T", "x", "2"));
+    EXPECT_EQ(view.ReadString("T", "x", ""), "1");
+    EXPECT_EQ(ProfileView(m_ini).ReadString("T", "x", ""), "2");
+    EXPECT_EQ(ProfileView(m_folder.file("absent.ini")).ReadInt("S", "Number", 7), 7);
+}
+
 } // namespace
