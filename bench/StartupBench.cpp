@@ -7,11 +7,16 @@
 //
 //   startup_bench [program]
 //
+// Then the same start-ups with a Config.ini grown to 20 MB, in a copy of the program folder: the
+// file is parsed once however long it is, so its first paint should stay near the shipped one's.
+//
 // Each run uses a private lock folder, so a program already running on the desktop does not turn
 // the runs into second instances. The program searches the LAN, so the runs happen only inside a
 // private network namespace: the benchmark re-enters one through scripts/netns-run.
 #include "BenchSupport.h"
+#include "../tests/support/CopyTree.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -28,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +46,7 @@ namespace {
 constexpr int kRuns = 15;
 constexpr double kFirstPaintGoalMs = 300;
 constexpr double kCloseGoalMs = 100;
+constexpr double kLargeConfigGoalRatio = 1.5;
 constexpr int kRunTimeoutMs = 30000;
 constexpr const char* kFirstPaintReport = "kestrel: first paint";
 
@@ -190,6 +198,37 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// A copy of the program and its Config File tree in folder, whose Config.ini is grown to about
+// bytes with a section of filler keys after the shipped settings; the copy's program path.
+std::string ProgramWithLargeConfig(const std::string& program, const QString& folder, std::size_t bytes)
+{
+    const QString source = QString::fromStdString(program);
+    const QString programFolder = QFileInfo(source).absolutePath();
+    const QString copy = folder + QStringLiteral("/kestrel");
+    if (!QFile::copy(source, copy) || !QFile::setPermissions(copy, QFile::permissions(source)) ||
+        !CopyTree(programFolder + QStringLiteral("/Config File"), folder + QStringLiteral("/Config File")))
+        return {};
+    std::ofstream config(QString(folder + QStringLiteral("/Config File/Config/Config.ini")).toStdString(),
+                         std::ios::binary | std::ios::app);
+    config << "\n[FILLER]\n";
+    const std::string value(100, 'x');
+    for (std::size_t written = 0, key = 0; written < bytes; ++key) {
+        const std::string line = "k" + std::to_string(key) + "=" + value + "\n";
+        config << line;
+        written += line.size();
+    }
+    config.close();
+    // Saved a while ago, as an installed Config.ini is.
+    const std::string path = QString(folder + QStringLiteral("/Config File/Config/Config.ini")).toStdString();
+    timespec earlier[2]{};
+    clock_gettime(CLOCK_REALTIME, &earlier[0]);
+    earlier[0].tv_sec -= 3600;
+    earlier[1] = earlier[0];
+    if (!config || ::utimensat(AT_FDCWD, path.c_str(), earlier, 0) != 0)
+        return {};
+    return copy.toStdString();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -219,7 +258,28 @@ int main(int argc, char* argv[])
         exits.push_back(times.exitMs);
         cpus.push_back(times.cpuMs);
     }
+    // The same start-up over a 20 MB Config.ini.
+    QTemporaryDir largeFolder;
+    const std::string largeProgram =
+        largeFolder.isValid() ? ProgramWithLargeConfig(program, largeFolder.path(), 20u << 20) : std::string();
+    if (largeProgram.empty()) {
+        std::fprintf(stderr, "startup_bench: cannot make a program folder with a large Config.ini\n");
+        return 1;
+    }
+    std::vector<double> largePaints;
+    for (int run = 0; run < kRuns; ++run) {
+        RunTimes times;
+        std::string error;
+        if (!RunOnce(largeProgram, lockFolder.path().toStdString(), times, error)) {
+            std::fprintf(stderr, "startup_bench: 20 MB Config.ini, run %d: %s\n", run + 1, error.c_str());
+            return 1;
+        }
+        largePaints.push_back(times.firstPaintMs);
+    }
+
     const double paint = Median(paints);
+    const double largePaint = Median(largePaints);
+    const double largeRatio = largePaint / paint;
     const double close = Median(closes);
     std::printf(
         "start-up to first paint: median %.1f ms (CPU %.0f ms), min %.1f ms, max %.1f ms over %d runs "
@@ -235,6 +295,13 @@ int main(int argc, char* argv[])
                   bench::Format("<= %.0f ms", kFirstPaintGoalMs), bench::Against(paint <= kFirstPaintGoalMs));
     bench::Figure("close during a search: quit request to exit (median)", bench::Format("%.1f ms", close),
                   bench::Format("<= %.0f ms", kCloseGoalMs), bench::Against(close <= kCloseGoalMs));
+    std::printf("start-up to first paint with a 20 MB Config.ini: median %.1f ms, %.2f times the shipped "
+                "file's (goal <= %.1f)\n",
+                largePaint, largeRatio, kLargeConfigGoalRatio);
+    bench::Figure("start-up to first paint with a 20 MB Config.ini (median)",
+                  bench::Format("%.1f ms, %.2f x the shipped file's", largePaint, largeRatio),
+                  bench::Format("<= %.1f x", kLargeConfigGoalRatio),
+                  bench::Against(largeRatio <= kLargeConfigGoalRatio));
     bench::Figure("close during a search: start to exit (median)",
                   bench::Format("%.1f ms wall, %.1f ms CPU (user+sys)", Median(exits), Median(cpus)));
     return 0;

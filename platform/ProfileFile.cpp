@@ -2,12 +2,16 @@
 
 #include "CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,9 +94,25 @@ public:
     {
         // A UTF-8 byte order mark is not part of the first line's text.
         std::size_t pos = m_content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-        while (pos < m_content.size()) {
-            const std::size_t found = m_content.find_first_of("\r\n", pos);
-            const std::size_t end = found == std::string::npos ? m_content.size() : found;
+        const std::size_t size = m_content.size();
+        // The next LF and the next CR at or after pos, each found with memchr and kept until pos
+        // passes it: much faster on a long file than find_first_of, which searches its set once
+        // per byte, and linear whichever line end the file uses.
+        const auto next = [this, size](char c, std::size_t from) {
+            const void* found = std::memchr(m_content.data() + from, c, size - from);
+            return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - m_content.data())
+                                    : size;
+        };
+        std::size_t nextLf = next('\n', pos);
+        std::size_t nextCr = next('\r', pos);
+        while (pos < size) {
+            if (nextLf < pos) {
+                nextLf = next('\n', pos);
+            }
+            if (nextCr < pos) {
+                nextCr = next('\r', pos);
+            }
+            const std::size_t end = std::min(nextLf, nextCr);
             m_lines.push_back({pos, end, end + LineEndLength(m_content, end)});
             pos = m_lines.back().next;
         }
@@ -215,6 +235,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& exists)
     }
     exists = true;
     std::string content;
+    struct stat info
+    {
+    };
+    if (fstat(fileno(file), &info) == 0 && info.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char buffer[65536];
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
@@ -340,14 +366,111 @@ struct ProfileView::Parsed
     ParsedFile file;
 };
 
+namespace {
+
+// What identifies one state of a file: a write through a temporary file gives a new inode, and
+// one in place a new modification time or size.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// The last files parsed, shared by every reader while they are unchanged, so that a program
+// reading one setting after another parses its configuration file once.
+class ParsedFileCache
+{
+public:
+    static ParsedFileCache& Instance()
+    {
+        static ParsedFileCache cache;
+        return cache;
+    }
+
+    template <typename Parse> auto Get(const std::string& path, Parse parse) -> decltype(parse())
+    {
+        const std::optional<FileStamp> stamp = StampOf(path);
+        if (!stamp) {
+            return parse();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            for (const Entry& entry : m_entries) {
+                if (entry.path == path && entry.stamp == *stamp) {
+                    return std::static_pointer_cast<typename decltype(parse())::element_type>(entry.parsed);
+                }
+            }
+        }
+        auto parsed = parse();
+        // Kept only when the file did not change while it was read, and only once it has been
+        // left alone for a while: file times are coarser than a quick rewrite in place of the
+        // same size, which would otherwise look unchanged.
+        if (parsed && StampOf(path) == stamp && Settled(*stamp)) {
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_entries, [&path](const Entry& entry) { return entry.path == path; });
+            if (m_entries.size() == kEntries) {
+                m_entries.erase(m_entries.begin());
+            }
+            m_entries.push_back({path, *stamp, parsed});
+        }
+        return parsed;
+    }
+
+private:
+    static bool Settled(const FileStamp& stamp)
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec - stamp.modified.tv_sec > kSettledSeconds;
+    }
+
+    static constexpr int kSettledSeconds = 2;
+    // The configuration file, a language file, and a little room.
+    static constexpr std::size_t kEntries = 4;
+
+    struct Entry
+    {
+        std::string path;
+        FileStamp stamp;
+        std::shared_ptr<const void> parsed;
+    };
+
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace
+
 ProfileView::ProfileView(const std::string& file)
 {
-    bool exists = false;
-    std::optional<std::string> content = ReadWholeFile(file, exists);
-    if (content && exists) {
+    m_parsed = ParsedFileCache::Instance().Get(file, [&file]() -> std::shared_ptr<const Parsed> {
+        bool exists = false;
+        std::optional<std::string> content = ReadWholeFile(file, exists);
+        if (!content || !exists) {
+            return nullptr;
+        }
         bool utf16 = false;
-        m_parsed = std::make_shared<const Parsed>(Parsed{ParsedFile(DecodeFileText(std::move(*content), utf16))});
-    }
+        return std::make_shared<const Parsed>(Parsed{ParsedFile(DecodeFileText(std::move(*content), utf16))});
+    });
 }
 
 std::optional<std::string_view> ProfileView::FindValue(std::string_view section, std::string_view key) const

@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -307,6 +308,30 @@ TEST_F(ProfileFileTest, AViewReadsAsTheFunctionsDoAndKeepsItsReading)
     EXPECT_EQ(view.ReadString("T", "x", ""), "1");
     EXPECT_EQ(ProfileView(m_ini).ReadString("T", "x", ""), "2");
     EXPECT_EQ(ProfileView(m_folder.file("absent.ini")).ReadInt("S", "Number", 7), 7);
+}
+
+TEST_F(ProfileFileTest, ASettledFileReadAgainSeesEveryChange)
+{
+    // Old enough for its parse to be kept for later readers.
+    WriteText(m_ini, "[A]\nkey=one\n");
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, m_ini.c_str(), past, 0), 0);
+    EXPECT_EQ(ReadProfileString(m_ini, "A", "key", ""), "one");
+    EXPECT_EQ(ReadProfileString(m_ini, "A", "key", ""), "one");
+    // Our own write replaces the file.
+    ASSERT_TRUE(WriteProfileString(m_ini, "A", "key", "two"));
+    EXPECT_EQ(ReadProfileString(m_ini, "A", "key", ""), "two");
+    // A rewrite in place of the same size, even one that keeps the old time, as a copy tool may.
+    ASSERT_EQ(::utimensat(AT_FDCWD, m_ini.c_str(), past, 0), 0);
+    EXPECT_EQ(ReadProfileString(m_ini, "A", "key", ""), "two");
+    {
+        std::fstream file(m_ini, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(8);
+        file << "TWO";
+    }
+    EXPECT_EQ(ReadProfileString(m_ini, "A", "key", ""), "TWO");
+    ::unlink(m_ini.c_str());
+    EXPECT_EQ(ReadProfileString(m_ini, "A", "key", "gone"), "gone");
 }
 
 } // namespace
