@@ -207,7 +207,7 @@ private:
     std::function<void()> m_work;
 };
 
-// Qt's part of the hand-over, in a frame of its own: ThreadSanitizer records a call into Qt
+// Qt's side of the hand-over, in a frame of its own: ThreadSanitizer records a call into Qt
 // under the frame that called the function making it, so what Qt allocates for the queue is
 // recorded under QueueToTargetThread.
 [[gnu::noinline]] bool InvokeQueued(QObject* target, QueuedCall call)
