@@ -18,3 +18,16 @@ if(KESTREL_SANITIZE)
     add_compile_options(${_kestrel_san})
     add_link_options(${_kestrel_san})
 endif()
+
+# ThreadSanitizer finds data races in our own code. Qt and the other system libraries are not
+# built for it; tests/tsan.supp holds the one suppression that follows from that.
+option(KESTREL_SANITIZE_THREAD "Build everything with ThreadSanitizer" OFF)
+if(KESTREL_SANITIZE AND KESTREL_SANITIZE_THREAD)
+    message(FATAL_ERROR "KESTREL_SANITIZE and KESTREL_SANITIZE_THREAD cannot be combined: "
+                        "AddressSanitizer and ThreadSanitizer exclude each other. Turn one of them off.")
+endif()
+if(KESTREL_SANITIZE_THREAD)
+    set(_kestrel_tsan -fsanitize=thread -fno-omit-frame-pointer)
+    add_compile_options(${_kestrel_tsan})
+    add_link_options(${_kestrel_tsan})
+endif()

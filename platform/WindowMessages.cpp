@@ -177,45 +177,55 @@ MessageTarget* AsLiveTarget(const QPointer<QObject>& target)
     return dynamic_cast<MessageTarget*>(target.data());
 }
 
+// A call as Qt queues it. Qt moves it into its queued event inside invokeMethod, which is the
+// last write the queueing thread makes to it; the target's thread touches it only after the
+// matching acquire, whether it runs the call or drops it with its target. It lives outside
+// QueueToTargetThread so that the frames that run handlers do not carry that function's name,
+// which the suppression file matches.
+class QueuedCall
+{
+public:
+    explicit QueuedCall(std::function<void()> work) : m_work(std::move(work)) {}
+    QueuedCall(QueuedCall&& other) noexcept : m_work(std::move(other.m_work)) { ReleaseHandOver(); }
+    QueuedCall(const QueuedCall&) = delete;
+    QueuedCall& operator=(const QueuedCall&) = delete;
+    QueuedCall& operator=(QueuedCall&&) = delete;
+    ~QueuedCall()
+    {
+        if (!t_queueing) {
+            AcquireHandOver();
+        }
+    }
+
+    void operator()()
+    {
+        AcquireHandOver();
+        m_work();
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+// Qt's side of the hand-over, in a frame of its own: ThreadSanitizer records a call into Qt
+// under the frame that called the function making it, so what Qt allocates for the queue is
+// recorded under QueueToTargetThread.
+[[gnu::noinline]] bool InvokeQueued(QObject* target, QueuedCall call)
+{
+    return QMetaObject::invokeMethod(target, std::move(call), Qt::QueuedConnection);
+}
+
 } // namespace
 
 namespace detail {
 
 // Every call that crosses to a target's thread goes through here: Posts from any thread and
-// Sends from another thread. The ThreadSanitizer suppressions (tests/tsan.supp) name this
+// Sends from another thread. The ThreadSanitizer suppression (tests/tsan.supp) names this
 // function, so it keeps its name and is never inlined.
 [[gnu::noinline]] bool QueueToTargetThread(QObject* target, std::function<void()> call)
 {
-    // The call as Qt queues it. Qt moves it into its queued event inside invokeMethod, which is
-    // the last write this thread makes to it; the target's thread reads it only after the
-    // matching acquire, whether it runs the call or drops it with its target.
-    class QueuedCall
-    {
-    public:
-        explicit QueuedCall(std::function<void()> work) : m_work(std::move(work)) {}
-        QueuedCall(QueuedCall&& other) noexcept : m_work(std::move(other.m_work)) { ReleaseHandOver(); }
-        QueuedCall(const QueuedCall&) = delete;
-        QueuedCall& operator=(const QueuedCall&) = delete;
-        QueuedCall& operator=(QueuedCall&&) = delete;
-        ~QueuedCall()
-        {
-            if (!t_queueing) {
-                AcquireHandOver();
-            }
-        }
-
-        void operator()()
-        {
-            AcquireHandOver();
-            m_work();
-        }
-
-    private:
-        std::function<void()> m_work;
-    };
-
     t_queueing = true;
-    const bool queued = QMetaObject::invokeMethod(target, QueuedCall(std::move(call)), Qt::QueuedConnection);
+    const bool queued = InvokeQueued(target, QueuedCall(std::move(call)));
     t_queueing = false;
     return queued;
 }

@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <thread>
@@ -183,20 +186,34 @@ TEST(WindowMessagesTest, DetachReleasesAWorkerBlockedInSend)
 {
     RecordingTarget::s_handled = 0;
     RecordingTarget target;
-    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false;
+    bool releasedByTheDetach = false;
     LRESULT result = -1;
-    // Detached while the worker waits for its call; the call then reaches a detached target.
+    // Detached while the worker waits for its call. The worker must come back before this thread
+    // lets the call go on, so it is the detach that released it, not the call reaching a
+    // detached target.
     QueuedCallWatch watch(&target, [&] {
         DetachMessageTarget(&target);
+        std::unique_lock lock(mutex);
+        releasedByTheDetach = returned.wait_for(lock, std::chrono::seconds(5), [&] { return done; });
         return false;
     });
     std::thread worker([&] {
-        result = SendMessage(&target, WM_USER + 9, 5, 0);
+        const LRESULT answer = SendMessage(&target, WM_USER + 9, 5, 0);
+        std::lock_guard lock(mutex);
+        result = answer;
         done = true;
+        returned.notify_all();
     });
-    EXPECT_TRUE(ProcessEventsUntil([&] { return done.load(); }));
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        std::lock_guard lock(mutex);
+        return done;
+    }));
     worker.join();
     EXPECT_EQ(watch.arrivals(), 1);
+    EXPECT_TRUE(releasedByTheDetach);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(RecordingTarget::s_handled.load(), 0);
 }
