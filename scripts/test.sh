@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs the whole test suite in each build. Exits non-zero on any failure.
+# and runs the whole test suite in each build, then runs the tests that hand work between
+# threads under ThreadSanitizer (scripts/tsan.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,4 +18,6 @@ echo "== build and test: plain"
 run_suite build
 echo "== build and test: address and undefined-behaviour sanitizers"
 run_suite build-asan -DKESTREL_SANITIZE=ON -DKESTREL_BUILD_BENCH=OFF
-echo "== all tests passed in both builds"
+echo "== thread sanitizer: the tests that hand work between threads"
+bash scripts/tsan.sh
+echo "== all tests passed in every build"

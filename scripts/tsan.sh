@@ -12,7 +12,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 
 echo "== build with ThreadSanitizer"
 started=$SECONDS
-cmake --build build-tsan --parallel "$jobs"
+# Only the executables of the tests labelled tsan (a test is named after its executable).
+mapfile -t targets < <(ctest --test-dir build-tsan -L tsan -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+cmake --build build-tsan --parallel "$jobs" --target "${targets[@]}"
 built=$SECONDS
 
 echo "== tests labelled tsan"
