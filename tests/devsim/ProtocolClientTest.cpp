@@ -33,7 +33,8 @@ void put32(Bytes& b, std::uint32_t v)
 
 std::uint32_t get32(const std::uint8_t* p)
 {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 void addText(Bytes& body, std::uint16_t tag, const std::string& text)

@@ -207,6 +207,6 @@ TEST_P(ScoutlinkCancelKinds, SearchesFindTheFleetAgainOnceTheCancelIsWithdrawn)
 INSTANTIATE_TEST_SUITE_P(Scoutlink, ScoutlinkCancelKinds,
                          ::testing::Values(SearchKind{"Broadcast", nullptr, nullptr},
                                            SearchKind{"Point", "127.1.0.1", "127.1.0.5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
