@@ -3,8 +3,14 @@ add_library(kestrel_common INTERFACE)
 target_compile_features(kestrel_common INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-target_compile_options(kestrel_common INTERFACE
-    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Wno-missing-field-initializers>)
+# Qt, GoogleTest and Google Benchmark come in as system headers, so only our own code is checked.
+set(_kestrel_warnings
+    -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Wno-missing-field-initializers
+    -Wshadow -Woverloaded-virtual -Wsign-conversion)
+if(KESTREL_WERROR)
+    list(APPEND _kestrel_warnings -Werror)
+endif()
+target_compile_options(kestrel_common INTERFACE "$<$<COMPILE_LANGUAGE:CXX>:${_kestrel_warnings}>")
 target_compile_definitions(kestrel_common INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII

@@ -278,6 +278,7 @@ bool JpegEncoder::encode(const std::uint8_t* rgb, int width, int height, std::ve
     if (!rgb || width <= 0 || height <= 0 || width > 65535 || height > 65535)
         return false;
     out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8 + 1024);
+    const std::size_t stride = static_cast<std::size_t>(width) * 3; // bytes of one row
     writeHeaders(out, width, height);
     m_bitBuffer = 0;
     m_bitCount = 0;
@@ -287,10 +288,11 @@ bool JpegEncoder::encode(const std::uint8_t* rgb, int width, int height, std::ve
     for (int by = 0; by < height; by += 8) {
         for (int bx = 0; bx < width; bx += 8) {
             // A block of one colour (most of a test picture) is converted once.
-            const std::uint8_t* first = rgb + (static_cast<std::size_t>(by) * width + bx) * 3;
+            const std::uint8_t* first =
+                rgb + static_cast<std::size_t>(by) * stride + static_cast<std::size_t>(bx) * 3;
             bool flat = bx + 8 <= width && by + 8 <= height;
             for (int r = 0; r < 8 && flat; ++r) {
-                const std::uint8_t* row = first + static_cast<std::size_t>(r) * width * 3;
+                const std::uint8_t* row = first + static_cast<std::size_t>(r) * stride;
                 for (int c = 0; c < 8 && flat; ++c)
                     flat = row[c * 3] == first[0] && row[c * 3 + 1] == first[1] && row[c * 3 + 2] == first[2];
             }
@@ -307,8 +309,7 @@ bool JpegEncoder::encode(const std::uint8_t* rgb, int width, int height, std::ve
             for (int r = 0; r < 8 && !flat; ++r) {
                 // Blocks over the edge repeat the last row and column.
                 const int py = std::min(by + r, height - 1);
-                const std::uint8_t* row =
-                    rgb + static_cast<std::size_t>(py) * static_cast<std::size_t>(width) * 3;
+                const std::uint8_t* row = rgb + static_cast<std::size_t>(py) * stride;
                 for (int c = 0; c < 8; ++c) {
                     const int px = std::min(bx + c, width - 1);
                     const float R = row[px * 3], G = row[px * 3 + 1], B = row[px * 3 + 2];

@@ -41,6 +41,12 @@ constexpr Glyph kFont[] = {
     {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}}, {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}},
 };
 
+// Where pixel (x, y) of an RGB picture of the given width begins; all three are non-negative.
+std::size_t pixelOffset(int x, int y, int width)
+{
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+}
+
 const Glyph* glyphOf(char c)
 {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -104,7 +110,7 @@ void ZyTestPicture::drawText(std::vector<std::uint8_t>& rgb, int width, int heig
                     const int x0 = std::max(0, left + gx * scale);
                     const int x1 = std::min(width, left + (gx + 1) * scale);
                     if (x0 < x1)
-                        std::memset(&rgb[(static_cast<std::size_t>(y) * width + x0) * 3], 0xFF,
+                        std::memset(&rgb[pixelOffset(x0, y, width)], 0xFF,
                                     static_cast<std::size_t>(x1 - x0) * 3);
                 }
             }
@@ -116,9 +122,11 @@ void ZyTestPicture::drawText(std::vector<std::uint8_t>& rgb, int width, int heig
 void ZyTestPicture::render(std::vector<std::uint8_t>& rgb, int width, int height, int fps, std::int64_t frame,
                            const std::string& caption, const std::string& detail)
 {
-    rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        rgb.clear();
         return;
+    }
+    rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     const int turn = static_cast<int>((frame * 2) % 360);
 
     // One row of bands and the bar, copied down the picture.
@@ -143,7 +151,7 @@ void ZyTestPicture::render(std::vector<std::uint8_t>& rgb, int width, int height
         v = static_cast<std::uint8_t>(v * 85 / 255); // black at two thirds over the bands
     for (int y = 0; y < height; ++y) {
         const auto& source = (y >= bandTop && y < bandTop + band) ? darkRow : row;
-        std::memcpy(&rgb[static_cast<std::size_t>(y) * width * 3], source.data(), source.size());
+        std::memcpy(&rgb[pixelOffset(0, y, width)], source.data(), source.size());
     }
 
     const int cell = kGlyphWidth + 1;

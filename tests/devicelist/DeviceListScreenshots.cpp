@@ -40,7 +40,8 @@ void SavePrompt(CDlgDevInfo* panel, bool showIp, const QString& name)
     } else {
         prompt.message = CLanguage::Text("msg.Login_first");
     }
-    QTimer::singleShot(100, &prompt, [&prompt, name] {
+    // Runs inside exec(), once the prompt is shown.
+    QTimer::singleShot(0, &prompt, [&prompt, name] {
         prompt.PasswordEdit()->setText(QStringLiteral("zeduv"));
         Save(&prompt, name);
         prompt.reject();

@@ -148,7 +148,7 @@ TEST_F(DeviceLogin, ThePromptLogsInCancelsAndIsSkippedWhenLoggedIn)
         PromptAnswerer answerer([](CDlgLoginLocal* prompt) { prompt->reject(); });
         EXPECT_EQ(Panel()->LoginDeviceAsk(recorder, &record, error), 1);
         EXPECT_EQ(error, CDlgDevInfo::kAlreadyLoggedIn);
-        QTest::qWait(50);
+        QTest::qWait(50); // five rounds of the answerer, in which no prompt may show up
         EXPECT_EQ(answerer.Count(), 0);
     }
 

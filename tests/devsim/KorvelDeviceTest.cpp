@@ -4,10 +4,12 @@
 #include "FleetFile.h"
 #include "Simulator.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -83,11 +85,13 @@ public:
                   static_cast<ssize_t>(p.size()));
     }
 
-    std::vector<Packet> receiveFor(int ms)
+    // Collects packets until done holds for what has come, or limit passes; returns what came.
+    std::vector<Packet> receiveUntil(const std::function<bool(const std::vector<Packet>&)>& done,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
         std::vector<Packet> out;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done(out) && std::chrono::steady_clock::now() < deadline) {
             pollfd p{m_receive, POLLIN, 0};
             ::poll(&p, 1, 20);
             std::uint8_t buf[1024];
@@ -179,6 +183,37 @@ protected:
         ASSERT_TRUE(m_simulator->start(error)) << error;
         ASSERT_TRUE(m_client.ok());
     }
+
+    // The answers to everything sent so far, once at least expected of them have come. A marker
+    // request whose answer is known is sent last: the simulator reads its socket in order and
+    // answers each request before it reads the next, so once the marker's answer is back, every
+    // earlier request has been handled, and one that was to change nothing has had its chance.
+    std::vector<Packet> answersSoFar(std::size_t expected = 0)
+    {
+        // Refused for its user, so it changes nothing; the user name comes back in the answer.
+        const V3Values unchanged{"127.7.0.99", "127.7.0.254", "255.255.255.0", "0.0.0.0", "0.0.0.0", 2};
+        Packet marker = configV3(m_fleet[0].mac, "none", unchanged);
+        std::memcpy(marker.data() + kV3User, kMarkerUser, sizeof kMarkerUser);
+        const auto isMarkerAnswer = [](const Packet& p) {
+            return p.size() == 285 && p[15] == 1 &&
+                   std::memcmp(p.data() + kV3User, kMarkerUser, sizeof kMarkerUser) == 0;
+        };
+        m_client.send(marker);
+        std::vector<Packet> answers = m_client.receiveUntil([&](const std::vector<Packet>& got) {
+            const auto markers = std::count_if(got.begin(), got.end(), isMarkerAnswer);
+            return markers == 1 && got.size() - 1 >= expected;
+        });
+        const auto markerAnswer = std::find_if(answers.begin(), answers.end(), isMarkerAnswer);
+        if (markerAnswer == answers.end())
+            ADD_FAILURE() << "the simulator never answered the marker request";
+        else
+            answers.erase(markerAnswer);
+        return answers;
+    }
+
+    static constexpr std::size_t kV3User = 49;
+    static constexpr char kMarkerUser[] = "marker";
+
     std::vector<DeviceState> m_fleet;
     std::unique_ptr<Simulator> m_simulator;
     ConfigClient m_client;
@@ -189,7 +224,7 @@ protected:
 TEST_F(KorvelDevice, LocateRepliesAre152BytesWithTheMac)
 {
     m_client.send(locateRequest());
-    const auto replies = m_client.receiveFor(400);
+    const auto replies = answersSoFar(2);
     std::set<std::string> macs;
     for (const auto& r : replies) {
         ASSERT_EQ(r.size(), 152u);
@@ -207,7 +242,7 @@ TEST_F(KorvelDevice, Version2MovesTheAddressedDeviceOnly)
 {
     m_client.send(configV2(m_fleet[1].mac, "127.8.0.5", "127.8.0.254", "255.255.0.0"));
     // Version 2 is not answered; the device changes.
-    EXPECT_TRUE(m_client.receiveFor(300).empty());
+    EXPECT_TRUE(answersSoFar().empty());
     const DeviceState moved = m_simulator->snapshot(1);
     EXPECT_EQ(moved.ip, "127.8.0.5");
     EXPECT_EQ(moved.gateway, "127.8.0.254");
@@ -221,7 +256,7 @@ TEST_F(KorvelDevice, Version2MovesTheAddressedDeviceOnly)
     Packet otherTag = configV2(m_fleet[0].mac, "127.8.0.6", "127.8.0.254", "255.255.0.0");
     otherTag[12] = '9';
     m_client.send(otherTag);
-    m_client.receiveFor(200);
+    EXPECT_TRUE(answersSoFar().empty());
     EXPECT_EQ(m_simulator->snapshot(0).ip, "127.7.0.1");
 }
 
@@ -230,7 +265,7 @@ TEST_F(KorvelDevice, Version3ChecksThePasswordAndEchoesTheValues)
     const V3Values values{"127.9.0.7", "127.9.0.1", "255.255.255.0", "127.0.0.53", "127.0.0.54", 2};
     const Packet wrong = configV3(m_fleet[0].mac, "guess", values);
     m_client.send(wrong);
-    auto replies = m_client.receiveFor(300);
+    auto replies = answersSoFar(1);
     ASSERT_EQ(replies.size(), 1u);
     ASSERT_TRUE(acceptedV3(replies[0], wrong));
     EXPECT_EQ(replies[0][29], 0);
@@ -241,7 +276,7 @@ TEST_F(KorvelDevice, Version3ChecksThePasswordAndEchoesTheValues)
 
     const Packet right = configV3(m_fleet[0].mac, "zeduv", values);
     m_client.send(right);
-    replies = m_client.receiveFor(300);
+    replies = answersSoFar(1);
     ASSERT_EQ(replies.size(), 1u);
     const Packet& r = replies[0];
     ASSERT_TRUE(acceptedV3(r, right));
@@ -261,7 +296,7 @@ TEST_F(KorvelDevice, Version3ChecksThePasswordAndEchoesTheValues)
     Packet echo = r;
     std::memcpy(echo.data() + 241, addressBytes("127.9.0.8").data(), 4);
     m_client.send(echo);
-    m_client.receiveFor(200);
+    EXPECT_TRUE(answersSoFar().empty());
     EXPECT_EQ(m_simulator->snapshot(0).ip, "127.9.0.7");
 }
 
@@ -270,7 +305,7 @@ TEST_F(KorvelDevice, Version3SentStraightToTheDevice)
     const V3Values values{"127.9.1.1", "127.9.1.254", "255.255.255.0", "127.0.0.53", "0.0.0.0", 1};
     const Packet p = configV3(m_fleet[1].mac, "zeduv", values, true);
     m_client.send(p, m_fleet[1].ip.c_str());
-    const auto replies = m_client.receiveFor(300);
+    const auto replies = answersSoFar(1);
     ASSERT_EQ(replies.size(), 1u);
     ASSERT_TRUE(acceptedV3(replies[0], p));
     EXPECT_EQ(m_simulator->snapshot(1).ip, "127.9.1.1");
@@ -279,7 +314,7 @@ TEST_F(KorvelDevice, Version3SentStraightToTheDevice)
     // The silent device neither answers nor changes.
     const Packet silent = configV3(m_fleet[2].mac, "zeduv", values);
     m_client.send(silent);
-    EXPECT_TRUE(m_client.receiveFor(300).empty());
+    EXPECT_TRUE(answersSoFar().empty());
     EXPECT_EQ(m_simulator->snapshot(2).ip, "127.7.0.3");
 }
 
@@ -287,13 +322,13 @@ TEST_F(KorvelDevice, MovesOutsideLoopbackAreRefused)
 {
     // The simulator could not serve a device there, so it keeps the device where it is.
     m_client.send(configV2(m_fleet[0].mac, "192.168.2.113", "192.168.2.1", "255.255.255.0"));
-    m_client.receiveFor(200);
+    EXPECT_TRUE(answersSoFar().empty());
     EXPECT_EQ(m_simulator->snapshot(0).ip, "127.7.0.1");
 
     const V3Values values{"192.168.2.114", "192.168.2.1", "255.255.255.0", "8.8.8.8", "0.0.0.0", 2};
     const Packet p = configV3(m_fleet[1].mac, "zeduv", values);
     m_client.send(p);
-    const auto replies = m_client.receiveFor(300);
+    const auto replies = answersSoFar(1);
     ASSERT_EQ(replies.size(), 1u);
     ASSERT_TRUE(acceptedV3(replies[0], p));
     EXPECT_EQ(replies[0][29], 0) << "reported as not applied";

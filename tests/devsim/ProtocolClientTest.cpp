@@ -5,6 +5,7 @@
 #include "Simulator.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -33,7 +34,8 @@ void put32(Bytes& b, std::uint32_t v)
 
 std::uint32_t get32(const std::uint8_t* p)
 {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 void addText(Bytes& body, std::uint16_t tag, const std::string& text)
@@ -146,11 +148,13 @@ TEST(ProtocolClient, SearchesAndRunsASessionFromTheDocumentAlone)
     const Bytes request = frame(0x0101, 4242, {});
     ASSERT_EQ(::sendto(udp, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&all), sizeof all),
               static_cast<ssize_t>(request.size()));
+    // Every device answers once; wait for all of them rather than for a quiet spell.
     std::map<std::string, std::string> ipByMac;
-    for (;;) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ipByMac.size() < fleet.size() && std::chrono::steady_clock::now() < deadline) {
         pollfd pf{udp, POLLIN, 0};
-        if (::poll(&pf, 1, 500) <= 0)
-            break;
+        if (::poll(&pf, 1, 100) <= 0)
+            continue;
         std::uint8_t buf[2048];
         sockaddr_in from{};
         socklen_t len = sizeof from;

@@ -5,10 +5,12 @@
 #include "LanConfigClient.h"
 #include "LanConfigPackets.h"
 #include "Simulator.h"
+#include "WaitUntil.h"
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -99,13 +101,7 @@ protected:
     // A version-2 change is not confirmed: wait for the device to take it.
     bool WaitForAddress(std::size_t index, const std::string& ip)
     {
-        const auto start = Clock::now();
-        while (MsSince(start) < 2000) {
-            if (m_simulator->snapshot(index).ip == ip)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return WaitUntil([&] { return m_simulator->snapshot(index).ip == ip; });
     }
 
     std::unique_ptr<Simulator> m_simulator;
@@ -220,6 +216,14 @@ public:
         std::lock_guard lock(m_mutex);
         return m_received;
     }
+    // The packets received once there are count of them, or all there are when limit passes first.
+    std::vector<Received> WaitForPackets(std::size_t count,
+                                         std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait_for(lock, limit, [&] { return m_received.size() >= count; });
+        return m_received;
+    }
 
 private:
     void Run()
@@ -256,6 +260,7 @@ private:
                 std::lock_guard lock(m_mutex);
                 m_received.push_back(received);
             }
+            m_arrived.notify_all();
             from.sin_port = htons(5001);
             for (const Bytes& reply : m_script(received.bytes))
                 ::sendto(m_fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
@@ -268,6 +273,7 @@ private:
     bool m_bound = false;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
+    std::condition_variable m_arrived;
     std::vector<Received> m_received;
     std::thread m_thread;
 };
@@ -303,8 +309,8 @@ TEST(ScriptedDevice, Version2IgnoresRepliesOfOtherSizesAndDevices)
     const DeviceRecord record = Device(kScriptedMac, "127.4.0.7");
     EXPECT_EQ(client.UdpModifyNetworkV2(Working(record, "127.4.0.8"), record), 1);
     EXPECT_EQ(client.LocateRequestsSent(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto packets = device.Packets();
+    // The change is not answered, so it may still be on its way to the device.
+    const auto packets = device.WaitForPackets(2);
     ASSERT_EQ(packets.size(), 2u);
     // In point-search mode the locate request still goes to everyone; only the change goes to
     // the device.

@@ -63,8 +63,8 @@ TEST_P(AesKnownAnswerTest, EncryptsAndDecryptsTheStandardVector)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fips197, AesKnownAnswerTest, testing::ValuesIn(kKnownAnswers),
-                         [](const testing::TestParamInfo<KnownAnswer>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<KnownAnswer>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 TEST(AesCipherTest, RefusesOtherKeyLengths)

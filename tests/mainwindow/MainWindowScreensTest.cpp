@@ -33,8 +33,11 @@ protected:
 
     static QImage Shot(QWidget* widget, const char* name)
     {
-        // Relayed messages are posted on in turn (window, settings, its pages): let them all arrive.
-        QTest::qWait(50);
+        // Relayed messages are posted on in turn (window, settings, its pages). A pass delivers
+        // what was posted before it, so a few passes deliver the whole chain, however slow the
+        // machine.
+        for (int pass = 0; pass < 8; ++pass)
+            QCoreApplication::sendPostedEvents();
         const QImage picture = widget->grab().toImage();
         const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
         if (!folder.isEmpty()) {

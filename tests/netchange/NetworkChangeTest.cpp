@@ -329,7 +329,8 @@ TEST_F(NetworkChange, DialogChecksTheAddressesBeforeSending)
     QString proposedGateway172;
     QString proposedMask8;
     bool refusedAfterProposal = false;
-    QTimer::singleShot(50, [&] {
+    // Runs inside exec(), once the dialog is shown.
+    QTimer::singleShot(0, [&] {
         for (const Case& c : refused) {
             dialog.IpEdit()->setText(QString::fromLatin1(c.ip));
             dialog.MaskEdit()->setText(QString::fromLatin1(c.mask));

@@ -22,6 +22,7 @@ template <typename Done> bool RunEventsUntil(Done done)
     return done();
 }
 
+// Runs the event loop for a while: only for checking that something does not happen.
 void RunEventsFor(int milliseconds)
 {
     QElapsedTimer clock;
@@ -55,7 +56,7 @@ TEST(TimerSetTest, KillStopsOneIdAndSetRestartsWithTheNewPeriod)
     EXPECT_FALSE(timers.isActive(1));
     EXPECT_EQ(timers.interval(1), -1);
     EXPECT_EQ(timers.interval(3), -1);
-    RunEventsFor(50);
+    RunEventsFor(50); // ten periods of the killed timer
     EXPECT_TRUE(fired.empty());
 
     timers.setTimer(2, 5); // restarts with the new period
@@ -79,7 +80,8 @@ TEST(TimerSetTest, HandlerMayKillItsOwnTimer)
     });
     self = &timers;
     timers.setTimer(30000, 1);
-    RunEventsFor(50);
+    ASSERT_TRUE(RunEventsUntil([&] { return count >= 1; }));
+    RunEventsFor(50); // fifty periods in which it must not fire again
     EXPECT_EQ(count, 1);
     EXPECT_FALSE(timers.isActive(30000));
 }
@@ -105,7 +107,7 @@ TEST(TimerSetTest, NothingFiresAfterTheSetOrItsOwnerIsGone)
     TimerSet timers(owner, [&](unsigned) { ++count; });
     timers.setTimer(6, 1);
     delete owner;
-    RunEventsFor(30);
+    RunEventsFor(30); // thirty periods of both timers
     EXPECT_EQ(count, 0);
 }
 

@@ -319,7 +319,7 @@ TEST_P(AddressReuseTest, ANewTargetAtAReusedAddressTakesMessages)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowMessagesTest, AddressReuseTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "EndNotReported" : "EndReported"; });
+                         [](const auto& which) { return which.param ? "EndNotReported" : "EndReported"; });
 
 // What a worker writes before it posts is what the handler and the code after it read; what a
 // handler writes is what the worker reads after its Send. Under ThreadSanitizer these hand-overs

@@ -71,17 +71,17 @@ protected:
 };
 
 // Bytes that a version-v symbol at level Q holds in byte mode, and no more.
-int ByteCapacity(int version)
+std::size_t ByteCapacity(int version)
 {
     const int countBits = version <= 9 ? 8 : 16;
-    return (CQrEncoder::DataCapacity(version) * 8 - 4 - countBits) / 8;
+    return static_cast<std::size_t>((CQrEncoder::DataCapacity(version) * 8 - 4 - countBits) / 8);
 }
 
-std::string RandomText(std::mt19937& random, int length)
+std::string RandomText(std::mt19937& random, std::size_t length)
 {
     static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-_.:/@#";
     std::string text;
-    for (int i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         text.push_back(kAlphabet[random() % (sizeof kAlphabet - 1)]);
     }
     return text;
@@ -142,7 +142,7 @@ TEST_F(QrDecode, EveryVersionFilledToCapacity)
     std::mt19937 random(40);
     for (int version = 1; version <= CQrEncoder::kMaxVersion; ++version) {
         std::string text;
-        for (int i = 0; i < ByteCapacity(version); ++i) {
+        for (std::size_t i = 0; i < ByteCapacity(version); ++i) {
             text.push_back(static_cast<char>('a' + random() % 26));
         }
         int used = 0;

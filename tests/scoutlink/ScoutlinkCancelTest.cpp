@@ -144,6 +144,7 @@ TEST_F(ScoutlinkCancel, RunningSearchesEndEarlyWithWhatHasArrived)
     std::thread pointSearch([&] { point = Search(3000, "127.1.0.1", "127.1.0.200"); });
     const bool broadcastAnswered = broadcastWitness.answerOneRequest(2000);
     const bool pointAnswered = pointWitness.answerOneRequest(2000);
+    // Cancels while both searches wait; the witnesses, not this pause, make sure answers are waiting.
     std::this_thread::sleep_until(started + 100ms);
     ScoutlinkCancelSearches(1);
     broadcastSearch.join();
@@ -207,6 +208,6 @@ TEST_P(ScoutlinkCancelKinds, SearchesFindTheFleetAgainOnceTheCancelIsWithdrawn)
 INSTANTIATE_TEST_SUITE_P(Scoutlink, ScoutlinkCancelKinds,
                          ::testing::Values(SearchKind{"Broadcast", nullptr, nullptr},
                                            SearchKind{"Point", "127.1.0.1", "127.1.0.5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

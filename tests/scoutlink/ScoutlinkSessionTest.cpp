@@ -527,7 +527,7 @@ TEST_F(ScoutlinkSession, UpgradeThatFailsOrStalls)
             return !stallLog.reports.empty() && stallLog.reports.back() == std::make_pair(-1, 40);
         }));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // a window in which nothing may come
     {
         std::lock_guard lock(stallLog.mutex);
         EXPECT_EQ(stallLog.reports.back(), std::make_pair(-1, 40));
@@ -563,6 +563,8 @@ TEST_F(ScoutlinkSession, UpgradeMayBeClosedFromItsOwnCallback)
     for (int i = 0; i < 100 && g_closedFromCallback == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(g_closedFromCallback, 1);
+    // The job's thread still unwinds after the callback; give a fault there the time to show in
+    // this test. Nothing below relies on it having ended.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     SDK_Logout(handle);
     std::remove(firmware.c_str());

@@ -114,7 +114,8 @@ void SkinButtons(const QString& folder)
     // The clipped caption's tooltip, as it appears when the mouse rests on the button.
     QTest::mouseMove(&panel, QPoint(400, 220));
     QTest::mouseMove(clipped, QPoint(40, 16));
-    QTest::qWait(CxSkinButton::kToolTipDelayMs + 200);
+    // Waits for the tooltip itself, not for its delay; the line printed below says when it never came.
+    (void)QTest::qWaitFor([] { return QToolTip::isVisible(); }, CxSkinButton::kToolTipDelayMs + 10000);
     QWidget* tip = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget->inherits("QTipLabel"))

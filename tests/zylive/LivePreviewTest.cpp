@@ -186,6 +186,8 @@ TEST_F(LivePreviewTest, RefusedStreamsGiveNoFrames)
         ASSERT_NE(source, nullptr) << c.why;
         std::atomic<int> frames{0};
         ASSERT_TRUE(source->Start([&](const QImage&) { ++frames; }));
+        // A window in which no frame may come: ten frame periods, while a stream that is let in
+        // delivers its first frame well within it (the tests above).
         QTest::qWait(400);
         source->Stop();
         EXPECT_EQ(frames.load(), 0) << c.why;
@@ -208,7 +210,7 @@ TEST_F(LivePreviewTest, StopEndsTheFrames)
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() >= 2; }, 10000));
     source->Stop();
     stopped = true;
-    QTest::qWait(200);
+    QTest::qWait(200); // a window of five frame periods in which nothing may come
     EXPECT_EQ(late.load(), 0);
     // It plays again after a restart.
     const int before = frames.load();
@@ -236,7 +238,7 @@ public:
                                   const kestrel::wire::Message& request) override
     {
         namespace wl = kestrel::wire::live;
-        QTest::qSleep(20);
+        QTest::qSleep(20); // paces the answers like a device's frame rate
         kestrel::wire::Message response = request.makeResponse(kestrel::wire::status::Ok);
         std::vector<std::uint8_t> jpeg;
         std::vector<std::uint8_t> rgb(64 * 48 * 3, 0x80);

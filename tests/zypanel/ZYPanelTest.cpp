@@ -90,11 +90,14 @@ TEST_F(ZYPanelTest, PlaysMovingFramesOfTheDeviceAndStream)
     EXPECT_NE(first, second) << "the picture moves";
     EXPECT_GT(DistinctColours(first), 8) << "a picture, not a blank area";
 
-    // Stopped: no new frames.
+    // Stopped: no new frames. Stop returns once the source has stopped and the view drops
+    // deliveries still queued, so once the repaint already asked for is done the picture stands;
+    // the wait is a window of five frame periods in which a wrongly running source would show.
+    // Grabbing paints, hence the two extra draws.
     EXPECT_EQ(ZYPanelViewStop(m_panel, 0), ZY_PANEL_OK);
-    QTest::qWait(100);
-    int drawn = m_view->FramesDrawn();
-    QImage still = m_window->grab().toImage();
+    QCoreApplication::processEvents();
+    const int drawn = m_view->FramesDrawn();
+    const QImage still = m_window->grab().toImage();
     QTest::qWait(200);
     EXPECT_EQ(m_window->grab().toImage(), still);
     EXPECT_LE(m_view->FramesDrawn(), drawn + 2);
@@ -167,7 +170,7 @@ TEST_F(ZYPanelTest, DoubleClickTogglesFullScreenOnlyWhenEnabled)
     QTest::mouseDClick(m_view, Qt::LeftButton);
     EXPECT_TRUE(m_view->IsFullScreen());
     EXPECT_TRUE(m_view->isWindow());
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view));
     m_view->grab().save(QStringLiteral("/tmp/zypanel-full-screen.png"));
     QTest::mouseDClick(m_view, Qt::LeftButton);
     EXPECT_FALSE(m_view->IsFullScreen());
@@ -225,6 +228,7 @@ public:
                 QImage frame(320, 180, QImage::Format_RGB32);
                 frame.fill(QColor::fromHsv((n++ * 10) % 360, 255, 255));
                 sink(frame);
+                // Paces the frames, like a camera's frame rate.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -251,8 +255,11 @@ TEST_F(ZYPanelTest, FramesFromAnotherThreadAreDrawnWithoutQueueing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->FramesDrawn() > 5; }, 10000));
     EXPECT_EQ(m_view->FrameSize(), QSize(320, 180));
     EXPECT_EQ(ZYPanelViewClose(m_panel, 0), ZY_PANEL_OK);
-    QTest::qWait(50);
-    EXPECT_TRUE(m_view->FrameSize().isEmpty()) << "closed: no picture, and nothing arrives late";
+    EXPECT_TRUE(m_view->FrameSize().isEmpty()) << "closed: no picture";
+    // Close joined the thread; the deliveries it queued before are handled now and must not bring
+    // a picture back.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_view->FrameSize().isEmpty()) << "nothing arrives late";
 }
 
 } // namespace
