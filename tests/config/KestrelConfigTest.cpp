@@ -457,10 +457,12 @@ TEST(ShippedConfig, TheShippedTreeLoads)
     // Each offered language names a row of the table by its file name without ".lang".
     for (const auto& [position, entry] : config.Languages()) {
         const auto& table = LanguageTable();
-        const auto row = std::find_if(table.begin(), table.end(), [&entry](const LanguageEntry& candidate) {
-            const QString file = QString::fromUtf16(candidate.file);
-            return file.left(file.indexOf(QLatin1Char('.'))).compare(entry.key, Qt::CaseInsensitive) == 0;
-        });
+        // A named capture: clang 14 cannot capture a structured binding itself.
+        const auto row =
+            std::find_if(table.begin(), table.end(), [&key = entry.key](const LanguageEntry& candidate) {
+                const QString file = QString::fromUtf16(candidate.file);
+                return file.left(file.indexOf(QLatin1Char('.'))).compare(key, Qt::CaseInsensitive) == 0;
+            });
         ASSERT_NE(row, table.end()) << entry.key.toStdString();
         EXPECT_EQ(row->id, position);
         EXPECT_EQ(entry.displayText, QString::fromUtf16(row->displayName));

@@ -27,7 +27,7 @@ std::uint8_t SlowMultiply(std::uint8_t a, std::uint8_t b)
     unsigned product = 0;
     unsigned x = a;
     for (int bit = 0; bit < 8; ++bit) {
-        if ((b >> bit) & 1u) {
+        if ((b >> bit) & 1) {
             product ^= x;
         }
         x <<= 1;
