@@ -79,18 +79,16 @@ void CKestrelDlg::SearchThreadProc(SearchRequest request)
 
     int count = 0;
     const int size = static_cast<int>(m_searchBuffer.size());
-    const int found =
-        request.pointSearch
-            ? SDK_SearchDevices_v4(m_searchBuffer.data(), size, &count, kSearchFlags, request.windowMs,
-                                   request.startIp.c_str(), request.endIp.c_str())
-            : SDK_SearchDevices_v1_v3_MultiEth(m_searchBuffer.data(), size, &count, kSearchFlags,
-                                               request.windowMs);
+    const int found = request.pointSearch
+                          ? SDK_SearchDevices_v4(m_searchBuffer.data(), size, &count, kSearchFlags, request.windowMs,
+                                                 request.startIp.c_str(), request.endIp.c_str())
+                          : SDK_SearchDevices_v1_v3_MultiEth(m_searchBuffer.data(), size, &count, kSearchFlags,
+                                                             request.windowMs);
     SearchResult result;
     // The reported count is trusted only up to what the buffer holds.
     result.entryCount = found != 0 && count > 0 ? std::min(count, SDK_MAX_SEARCH_ENTRIES) : 0;
     for (int i = 0; i < result.entryCount; ++i) {
-        const std::uint8_t* entry =
-            m_searchBuffer.data() + static_cast<std::size_t>(i) * SDK_SEARCH_ENTRY_SIZE;
+        const std::uint8_t* entry = m_searchBuffer.data() + static_cast<std::size_t>(i) * SDK_SEARCH_ENTRY_SIZE;
         InsertDevice(result.devices, DeviceRecord::FromSearchEntry(entry));
     }
     FilterByCustomer(result.devices, request.customerId);
