@@ -576,13 +576,14 @@ platform::LRESULT CDlgOperate::OnSearchEnd()
 
 platform::LRESULT CDlgOperate::OnDeviceLoggedOut(platform::WPARAM wParam)
 {
-    const auto* mac = reinterpret_cast<const std::string*>(wParam);
+    // The device list sends the MAC as a NUL-terminated text.
+    const auto* mac = reinterpret_cast<const char*>(wParam);
     if (m_hRootItem == nullptr || mac == nullptr)
         return -1;
     for (int i = 0; i < m_hRootItem->childCount(); ++i) {
         QTreeWidgetItem* item = m_hRootItem->child(i);
         const DeviceRecord* record = RecordOf(item);
-        if (record != nullptr && record->mac == *mac) {
+        if (record != nullptr && record->mac == mac) {
             const QSignalBlocker blocker(m_tree);
             item->setText(0, ItemText(*record));
             return 1;

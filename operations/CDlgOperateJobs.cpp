@@ -179,9 +179,12 @@ const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, co
             }
         }
         std::vector<std::uint8_t> userList(SDK_USER_LIST_SIZE);
-        return ChangeUserPassword(record, password->oldPassword, password->newPassword, userList) == 1
-                   ? "tx.success"
-                   : "tx.fail";
+        if (ChangeUserPassword(record, password->oldPassword, password->newPassword, userList) != 1)
+            return "tx.fail";
+        // The record's user now has the new password; later sessions (upgrade, rule check) log in
+        // with it.
+        record.password = password->newPassword;
+        return "tx.success";
     }
     }
     return "tx.fail";

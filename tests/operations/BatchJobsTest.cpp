@@ -83,17 +83,25 @@ TEST_F(BatchJobs, PortsReachEveryCheckedDeviceAndTheNextSearchFindsThem)
     EXPECT_EQ(RecordOf(ItemOf(kMac1)).onvifPort, 8080);
     EXPECT_EQ(Device(kMacOtherPassword).tcpPort, 9623);
 
+    // The device list shows the new ports at once.
+    QCoreApplication::processEvents();
+    const auto listShows = [this](const char* mac, const QString& text) {
+        const int listRow = RowOfMac(mac);
+        for (int column = 2; column < CDlgDevInfo::kColumnCount; ++column)
+            if (Cell(listRow, column) == text)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(listShows(kMac1, QStringLiteral("9000")));
+    EXPECT_FALSE(listShows(kMac2, QStringLiteral("9000")));
+
     // The next search finds the devices on their new ports; the list shows them.
     Panel()->OnBnClickedSearch();
     SettleSearch();
     const DeviceRecord& found = m_window->Devices().at(kMac1);
     EXPECT_EQ(found.tcpPort, 9000);
     EXPECT_EQ(found.httpPort, 8080);
-    const int row = RowOfMac(kMac1);
-    bool shown = false;
-    for (int column = 0; column < CDlgDevInfo::kColumnCount; ++column)
-        shown = shown || Cell(row, column) == QStringLiteral("9000");
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(listShows(kMac1, QStringLiteral("9000")));
     EXPECT_TRUE(CanLogIn("127.1.0.21", 9000, "zeduv"));
 }
 
@@ -339,6 +347,38 @@ TEST_F(BatchJobs, AMissingFirmwareFileFailsEveryDevice)
     EXPECT_EQ(ItemText(kMac2), StatusText("127.1.0.22", "tx.fail"));
     EXPECT_EQ(Device(kMac1).upgradeCount, 0);
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
+}
+
+TEST_F(BatchJobs, NoPasswordOrUpgradeValueReachesTheSimulatorLog)
+{
+    OpenBatch();
+    Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
+    Check({kMac1});
+    CDlgModifyPassword* panel = Page()->PasswordPanel();
+    panel->OldEdit()->setText(QStringLiteral("zeduv"));
+    panel->NewEdit()->setText(QStringLiteral("Hidden#77"));
+    panel->ConfirmEdit()->setText(QStringLiteral("Hidden#77"));
+    CDlgTip::setNextAnswer(1);
+    CDlgTip::setNextAnswer(1);
+    panel->OnBnClickedModify();
+    ASSERT_EQ(Device(kMac1).findUser("admin")->password, "Hidden#77");
+
+    QTemporaryDir folder;
+    const std::string firmware = folder.filePath(QStringLiteral("fw.upf")).toStdString();
+    WriteFile(firmware, std::string(4096, '\x11'));
+    Page()->UpgradePanel()->PathEdit()->setText(QString::fromStdString(firmware));
+    CDlgTip::setNextAnswer(1);
+    CDlgTip::setNextAnswer(1);
+    Page()->UpgradePanel()->OnBnClickedUpgrade();
+    ASSERT_TRUE(WaitUntil([this] { return !Page()->IsBusy(); }));
+    EXPECT_EQ(ItemText(kMac1), StatusText("127.1.0.21", "tx.success"));
+
+    const std::vector<std::string> log = SimulatorLog();
+    EXPECT_FALSE(log.empty());
+    for (const std::string& line : log) {
+        for (const char* secret : {"zeduv", "Hidden#77", "61619090242473735858030347471212"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
 }
 
 TEST(BatchUpgradeValues, TheSearchLibraryProgressMapsToHalves)

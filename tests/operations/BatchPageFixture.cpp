@@ -85,7 +85,20 @@ void BatchPageFixture::TearDown()
 
 void BatchPageFixture::OpenBatch(const std::string& fleet)
 {
-    Open(fleet);
+    // As Open() does, with the simulator's log kept.
+    std::vector<kestrel::devsim::DeviceState> devices;
+    std::string error;
+    ASSERT_TRUE(kestrel::devsim::FleetFile::parse(fleet, devices, error)) << error;
+    m_simulator = std::make_unique<kestrel::devsim::Simulator>(std::move(devices));
+    m_simulator->setLogger([this](const std::string& line) {
+        const std::lock_guard<std::mutex> lock(m_logMutex);
+        m_simulatorLog.push_back(line);
+    });
+    ASSERT_TRUE(m_simulator->start(error)) << error;
+    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), kFastSearch);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    SettleSearch();
     m_window->MainMenu()->OnBnClickedOperate();
     QCoreApplication::processEvents();
 }
@@ -154,4 +167,10 @@ QStringList BatchPageFixture::Texts(std::initializer_list<const char*> texts)
     for (const char* text : texts)
         list << QString::fromUtf8(text);
     return list;
+}
+
+std::vector<std::string> BatchPageFixture::SimulatorLog() const
+{
+    const std::lock_guard<std::mutex> lock(m_logMutex);
+    return m_simulatorLog;
 }

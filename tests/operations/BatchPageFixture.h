@@ -8,7 +8,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class CDlgLoginLocal;
 
@@ -46,10 +48,15 @@ protected:
     // How many boxes showed the translated key.
     static int BoxesWith(const char* key);
 
+    // The simulator's log lines so far.
+    std::vector<std::string> SimulatorLog() const;
+
     // What the next login prompts do; counts them.
     std::function<void(CDlgLoginLocal*)> m_answerPrompt;
     int m_prompts = 0;
 
 private:
     std::unique_ptr<QTimer> m_watcher;
+    mutable std::mutex m_logMutex;
+    std::vector<std::string> m_simulatorLog;
 };

@@ -109,14 +109,17 @@ TEST_F(BatchPage, StatusTextsAndTheLoggedOutMessage)
     EXPECT_EQ(record->statusTextChanged, 0);
 
     Page()->SetItemStatus(item, "tx.success");
-    std::string mac = kMac2;
+    // The device list resets the device's login and tells the page.
+    DeviceRecord* listed = record;
+    ASSERT_EQ(Panel()->ResetDeviceLogin(&listed, RowOfMac(kMac2)), 1);
+    EXPECT_EQ(item->text(0), QStringLiteral("127.1.0.22"));
+    Page()->SetItemStatus(item, "tx.success");
     EXPECT_EQ(
-        platform::SendMessage(Page(), WM_USER_DEVICE_LOGGED_OUT, reinterpret_cast<platform::WPARAM>(&mac)),
+        platform::SendMessage(Page(), WM_USER_DEVICE_LOGGED_OUT, reinterpret_cast<platform::WPARAM>(kMac2)),
         1);
     EXPECT_EQ(item->text(0), QStringLiteral("127.1.0.22"));
-    std::string unknown = "02:00:00:00:00:00";
     EXPECT_EQ(platform::SendMessage(Page(), WM_USER_DEVICE_LOGGED_OUT,
-                                    reinterpret_cast<platform::WPARAM>(&unknown)),
+                                    reinterpret_cast<platform::WPARAM>("02:00:00:00:00:00")),
               -1);
     EXPECT_EQ(platform::SendMessage(Page(), WM_USER_DEVICE_LOGGED_OUT, 0), -1);
 }
