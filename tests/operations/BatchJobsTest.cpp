@@ -333,6 +333,49 @@ TEST_F(BatchJobs, UpgradeWithAStallAndAFailureEndsOnceWithEveryFlagClear)
     EXPECT_FALSE(Page()->IsBusy());
 }
 
+TEST_F(BatchJobs, TwoStallTicksWithoutProgressFailAStalledUpgrade)
+{
+    OpenBatch();
+    // The poll runs often; the stall check only when the test fires it.
+    Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
+    Page()->Timers().killTimer(CDlgOperate::kStallTimerId);
+    QTemporaryDir folder;
+    const std::string firmware = folder.filePath(QStringLiteral("fw.upf")).toStdString();
+    WriteFile(firmware, std::string(8192, '\x33'));
+    Check({kMacRecorder});
+    Page()->UpgradePanel()->PathEdit()->setText(QString::fromStdString(firmware));
+    CDlgTip::setNextAnswer(1);
+    Page()->UpgradePanel()->OnBnClickedUpgrade();
+    // The device stalls at 30 % of its installation, the second half of the session's progress.
+    const QString stalled = QStringLiteral("127.1.0.24  65%");
+    ASSERT_TRUE(WaitUntil([this, &stalled] { return ItemText(kMacRecorder) == stalled; }));
+
+    // While it runs, every other request is refused.
+    CDlgTip::setNextAnswer(1);
+    Page()->RebootPanel()->OnBnClickedOk();
+    EXPECT_EQ(BoxesWith("info.Configuring_wait"), 1);
+    EXPECT_EQ(BoxesWith("msg.Ensure_reboot"), 0);
+
+    // One tick: still running. The second without progress fails it and ends the job.
+    Page()->Timers().fire(CDlgOperate::kStallTimerId);
+    EXPECT_TRUE(Page()->IsBusy());
+    EXPECT_EQ(ItemText(kMacRecorder), stalled);
+    CDlgTip::setNextAnswer(1);
+    Page()->Timers().fire(CDlgOperate::kStallTimerId);
+    EXPECT_EQ(ItemText(kMacRecorder), StatusText("127.1.0.24", "tx.fail"));
+    EXPECT_FALSE(Page()->IsBusy());
+    EXPECT_EQ(Page()->m_nFailed, 1);
+    EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
+    // A stalled device is not logged out: its login just ends.
+    EXPECT_EQ(RecordOf(ItemOf(kMacRecorder)).loggedIn, 0);
+    EXPECT_EQ(RecordOf(ItemOf(kMacRecorder)).upgradeHandle, 0);
+    // Later ticks find nothing to fail.
+    Page()->Timers().fire(CDlgOperate::kStallTimerId);
+    Page()->Timers().fire(CDlgOperate::kPollTimerId);
+    EXPECT_EQ(Page()->m_nFailed, 1);
+    EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
+}
+
 TEST_F(BatchJobs, AMissingFirmwareFileFailsEveryDevice)
 {
     OpenBatch();
