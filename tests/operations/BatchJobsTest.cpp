@@ -424,6 +424,37 @@ TEST_F(BatchJobs, NoPasswordOrUpgradeValueReachesTheSimulatorLog)
     }
 }
 
+TEST_F(BatchJobs, SearchLibraryProgressReportsCountOnceAndEndTheLogin)
+{
+    OpenBatch();
+    DeviceRecord& record = m_window->Devices().at(kMac1);
+    DeviceRecord* listed = &record;
+    int error = 0;
+    ASSERT_EQ(Panel()->LoginDeviceAt(RowOfMac(kMac1), &listed, error), 1);
+    record.upgradeItem = RowOfMac(kMac1) + 1;
+    // The callback only posts; the page takes the value on its own thread.
+    CDlgOperate::UpgradeProgressCallback(0, record.loginHandle, 1000, 500, &record);
+    EXPECT_EQ(record.upgradeProgress, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(record.upgradeProgress, 25);
+    CDlgOperate::UpgradeProgressCallback(0, record.loginHandle, 0, -1, &record);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Page()->m_nSucceeded, 1);
+    EXPECT_EQ(record.upgradeItem, 0);
+    EXPECT_EQ(record.loggedIn, 0);
+    EXPECT_EQ(record.loginHandle, 0);
+    // A repeated end and a record the map does not hold change nothing.
+    platform::SendMessage(Page(), WM_USER_UPGRADE_PROGRESS, reinterpret_cast<platform::WPARAM>(&record),
+                          static_cast<platform::LPARAM>(-1));
+    DeviceRecord stranger;
+    EXPECT_EQ(platform::SendMessage(Page(), WM_USER_UPGRADE_PROGRESS,
+                                    reinterpret_cast<platform::WPARAM>(&stranger),
+                                    static_cast<platform::LPARAM>(-2)),
+              -1);
+    EXPECT_EQ(Page()->m_nSucceeded, 1);
+    EXPECT_EQ(Page()->m_nFailed, 0);
+}
+
 TEST(BatchUpgradeValues, TheSearchLibraryProgressMapsToHalves)
 {
     const struct

@@ -156,6 +156,14 @@ TEST_F(BatchPage, TabButtonsSwitchPanelsAndHighlightTheChosenOne)
     EXPECT_EQ(Page()->PanelRect(), QRect(448, 90, size.width() - 20 - 448, size.height() - 20 - 90));
     EXPECT_EQ(Page()->TabButton(CDlgOperate::kPanelReboot)->geometry(), QRect(310, 230, 84, 35));
     EXPECT_EQ(Page()->Tree()->geometry(), QRect(20, 58, 230, size.height() - 78));
+
+    // A new window size: the page, its controls and every panel follow.
+    m_window->resize(m_window->width() + 100, m_window->height() + 50);
+    platform::SendMessage(Page(), WM_USER_RELAYOUT);
+    EXPECT_EQ(Page()->size(), size + QSize(100, 50));
+    for (const auto& tab : tabs)
+        EXPECT_EQ(tab.panel->geometry(), Page()->PanelRect());
+    EXPECT_EQ(Page()->PanelRect().width(), size.width() + 100 - 20 - 448);
 }
 
 TEST_F(BatchPage, WhileAJobRunsEveryOtherRequestIsRefused)
