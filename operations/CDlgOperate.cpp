@@ -383,14 +383,10 @@ QTreeWidgetItem* CDlgOperate::AddDeviceItem(DeviceRecord* record)
     return item;
 }
 
-namespace {
-
-DeviceRecord* RecordOf(const QTreeWidgetItem* item)
+DeviceRecord* CDlgOperate::RecordOfItem(const QTreeWidgetItem* item)
 {
     return static_cast<DeviceRecord*>(item->data(0, Qt::UserRole).value<void*>());
 }
-
-} // namespace
 
 void CDlgOperate::FillDeviceTree(DeviceMap& map)
 {
@@ -478,14 +474,14 @@ std::vector<CDlgOperate::JobDevice> CDlgOperate::CheckedDevices() const
     for (int i = 0; i < m_hRootItem->childCount(); ++i) {
         QTreeWidgetItem* item = m_hRootItem->child(i);
         if (item->checkState(0) == Qt::Checked)
-            devices.push_back({item, RecordOf(item)});
+            devices.push_back({item, RecordOfItem(item)});
     }
     return devices;
 }
 
 void CDlgOperate::SetItemStatus(QTreeWidgetItem* item, const char* statusKey)
 {
-    const DeviceRecord* record = RecordOf(item);
+    const DeviceRecord* record = RecordOfItem(item);
     if (record == nullptr)
         return;
     const QSignalBlocker blocker(m_tree);
@@ -499,7 +495,7 @@ void CDlgOperate::ResetItemTexts()
     const QSignalBlocker blocker(m_tree);
     for (int i = 0; i < m_hRootItem->childCount(); ++i) {
         QTreeWidgetItem* item = m_hRootItem->child(i);
-        DeviceRecord* record = RecordOf(item);
+        DeviceRecord* record = RecordOfItem(item);
         if (record != nullptr && record->statusTextChanged != 0) {
             record->statusTextChanged = 0;
             item->setText(0, ItemText(*record));
@@ -582,7 +578,7 @@ platform::LRESULT CDlgOperate::OnDeviceLoggedOut(platform::WPARAM wParam)
         return -1;
     for (int i = 0; i < m_hRootItem->childCount(); ++i) {
         QTreeWidgetItem* item = m_hRootItem->child(i);
-        const DeviceRecord* record = RecordOf(item);
+        const DeviceRecord* record = RecordOfItem(item);
         if (record != nullptr && record->mac == mac) {
             const QSignalBlocker blocker(m_tree);
             item->setText(0, ItemText(*record));

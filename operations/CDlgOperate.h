@@ -8,7 +8,6 @@
 #include "TimerSet.h"
 
 #include <QRect>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -123,6 +122,8 @@ public:
     bool AllShown() const { return m_bAllShown; }
     QRect PanelRect() const { return m_panelRect; }
     static QString ItemText(const DeviceRecord& record);
+    // The record a device item stands for; null for the root.
+    static DeviceRecord* RecordOfItem(const QTreeWidgetItem* item);
 
     std::string m_strFirmwarePath; // UTF-8
     std::string m_strImportPath;   // UTF-8

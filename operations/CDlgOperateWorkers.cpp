@@ -36,11 +36,6 @@ int IgnoreUpgradeEvent(CZYObject*, ZYHANDLE, int, int)
     return 0;
 }
 
-DeviceRecord* RecordOf(const QTreeWidgetItem* item)
-{
-    return static_cast<DeviceRecord*>(item->data(0, Qt::UserRole).value<void*>());
-}
-
 void Wipe(std::string& text)
 {
     std::fill(text.begin(), text.end(), '\0');
@@ -258,7 +253,7 @@ void CDlgOperate::PollUpgradeProgress()
     }
     for (int i = 0; i < root->childCount(); ++i) {
         QTreeWidgetItem* item = root->child(i);
-        DeviceRecord* record = RecordOf(item);
+        DeviceRecord* record = RecordOfItem(item);
         if (record == nullptr || record->upgradeHandle == 0 || m_upgradeSessions.count(record) == 0)
             continue;
         const int progress = ZYUpgradeGetProgress(record->upgradeHandle);
@@ -294,7 +289,7 @@ void CDlgOperate::CheckUpgradeStalls()
         return;
     for (int i = 0; i < root->childCount(); ++i) {
         QTreeWidgetItem* item = root->child(i);
-        DeviceRecord* record = RecordOf(item);
+        DeviceRecord* record = RecordOfItem(item);
         if (record == nullptr || record->upgradeHandle == 0 || m_upgradeSessions.count(record) == 0)
             continue;
         if (++record->upgradeStallTicks > 1) {
