@@ -684,6 +684,20 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
     return 1;
 }
 
+void CDlgDevInfo::OnPortsChanged()
+{
+    // A batch job changed ports in the records: every cell but the number and the IP (which may
+    // carry a status) shows its record again.
+    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row) {
+        const DeviceRecord* record = RecordAt(row);
+        QTreeWidgetItem* item = m_deviceList->topLevelItem(row);
+        if (record == nullptr || item == nullptr)
+            continue;
+        for (int column = 2; column < kColumnCount; ++column)
+            item->setText(column, CellText(*record, column));
+    }
+}
+
 int CDlgDevInfo::UpdateLoginState(std::string mac, int state)
 {
     return RunOnPanelThread([&] { return ApplyLoginState(mac, state); });
@@ -826,6 +840,7 @@ platform::LRESULT CDlgDevInfo::handleMessage(unsigned message, platform::WPARAM 
         OnRelayout();
         return 1;
     case WM_USER_PORTS_CHANGED:
+        OnPortsChanged();
         return 1;
     case kMsgRunOnPanelThread:
         return (*reinterpret_cast<const std::function<int()>*>(wParam))();

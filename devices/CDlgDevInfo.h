@@ -116,6 +116,8 @@ private:
     void OnSearchBegin();
     platform::LRESULT OnSearchEnd();
     void OnRelayout();
+    // WM_USER_PORTS_CHANGED: the rows show their records' ports again.
+    void OnPortsChanged();
     void UpdateHeaderTexts();
     QTreeWidgetItem* MakeRow(int number, DeviceRecord* record) const;
     void SetLoginCell(int row, bool loggedIn);

@@ -1,27 +1,264 @@
 #pragma once
 
+#include "BatchRequests.h"
 #include "BusyState.h"
 #include "CDlgPage.h"
+#include "CZYObject.h"
+#include "DeviceRecord.h"
+#include "TimerSet.h"
 
-// The batch-operation page (page id 3): a child page of the main window. For now it takes the
-// messages the main window sends it and places itself; the device tree, the panels and the jobs
-// come with the batch-operation work.
-class CDlgOperate final : public CDlgPage, public BusyState
+#include <QRect>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CDlgConfiguration;
+class CDlgModifyPassword;
+class CDlgModifyPort;
+class CDlgReboot;
+class CDlgUpgrade;
+class CMyTreeCtrl;
+class CxSkinButton;
+class QLabel;
+class QLineEdit;
+class QTreeWidgetItem;
+class Workspace;
+
+// The intervals of the page's two timers. The program keeps the defaults; tests shorten them or
+// fire the timers by hand through Timers().
+struct BatchTiming
+{
+    int stallCheckMs = 30000; // timer 1: fails upgrades whose progress stopped
+    int pollMs = 1000;        // timer 2: reads the progress of every running upgrade
+};
+
+// The batch-operation page (page id 3): every found device as a check-box item of a device tree
+// on the left, five panels on the right (upgrade, configuration, password, ports, reboot) that
+// check their input and ask the page to run a job on every checked device. The jobs of reboot,
+// defaults, ports and password run on the user-interface thread inside the panel's synchronous
+// request; configuration import and firmware upgrade run on worker threads that touch the tree,
+// the records, the login prompt and the boxes only through the user-interface thread.
+//
+// While any busy flag is set the device map is never rebuilt: Find, All, the device list's search
+// and the main window's own search start refuse, so every record and tree item a job holds lives
+// until the job ends.
+class CDlgOperate final : public CDlgPage, public BusyState, public CZYObject
 {
 public:
-    explicit CDlgOperate(QWidget* parent);
+    static constexpr int kPanelPassword = 7;
+    static constexpr int kPanelPorts = 8;
+    static constexpr int kPanelUpgrade = 9;
+    static constexpr int kPanelConfiguration = 10;
+    static constexpr int kPanelReboot = 11;
+    static constexpr unsigned kStallTimerId = 1;
+    static constexpr unsigned kPollTimerId = 2;
+
+    CDlgOperate(QWidget* parent, Workspace& workspace, BatchTiming timing = BatchTiming());
+    ~CDlgOperate() override;
 
     platform::LRESULT handleMessage(unsigned message, platform::WPARAM wParam,
                                     platform::LPARAM lParam) override;
 
     // True while any of the six batch jobs runs.
     bool IsBusy() const override;
+    // Moves a panel into the page's panel rectangle.
+    void PlacePanel(QWidget* panel) const;
+    // Item text = IP, two blanks, the translated status.
+    void SetItemStatus(QTreeWidgetItem* item, const char* statusKey);
+    // Plain IP text back on every item that showed a status.
+    void ResetItemTexts();
 
+    // Tab buttons, Find and All.
+    void OnBnClickedUpgrade();
+    void OnBnClickedConfig();
+    void OnBnClickedPassword();
+    void OnBnClickedPorts();
+    void OnBnClickedReboot();
+    void OnBnClickedFactoryReset();
+    void OnBnClickedFind();
+    void OnBnClickedAllShow();
+
+    void FillDeviceTree(DeviceMap& map);
+    void FilterDeviceTree(const std::string& filterUtf8, DeviceMap& map);
+
+    // 1 both blocks written, 2 only the port block, 3 only the RTSP block, -1 nothing written.
+    int ModifyDevicePorts(DeviceRecord& record, const PortChangeRequest& request);
+    // The result of the library's user change (1 = changed), or -1.
+    int ChangeUserPassword(DeviceRecord& record, const std::string& oldPassword,
+                           const std::string& newPassword, std::vector<std::uint8_t>& userList);
+
+    // Progress of the search library's upgrade session; context is the DeviceRecord. Runs on the
+    // library's thread and only posts WM_USER_UPGRADE_PROGRESS to the page.
+    static void UpgradeProgressCallback(int upgradeHandle, int loginHandle, int total, int done,
+                                        void* context);
+    // The value the callback posts for (total, done).
+    static int UpgradeProgressValue(int total, int done);
+
+    // Timers 1 and 2.
+    void OnTimer(unsigned id);
+    platform::TimerSet& Timers() { return m_timers; }
+
+    // What tests and the panels read.
+    CMyTreeCtrl* Tree() const { return m_tree; }
+    QTreeWidgetItem* RootItem() const { return m_hRootItem; }
+    QLineEdit* FindEdit() const { return m_findEdit; }
+    CxSkinButton* FindButton() const { return m_findButton; }
+    CxSkinButton* AllButton() const { return m_allButton; }
+    // The tab button of a panel id, or of the factory reset (id 0).
+    CxSkinButton* TabButton(int panelId) const;
+    int CurrentPanelId() const { return m_currentPanelId; }
+    QWidget* CurrentPanel() const { return m_currentPanel; }
+    CDlgModifyPassword* PasswordPanel() const { return m_passwordPanel; }
+    CDlgModifyPort* PortsPanel() const { return m_portsPanel; }
+    CDlgUpgrade* UpgradePanel() const { return m_upgradePanel; }
+    CDlgConfiguration* ConfigurationPanel() const { return m_configurationPanel; }
+    CDlgReboot* RebootPanel() const { return m_rebootPanel; }
+    Workspace& SharedWorkspace() const { return m_workspace; }
+    bool AllShown() const { return m_bAllShown; }
+    QRect PanelRect() const { return m_panelRect; }
+    static QString ItemText(const DeviceRecord& record);
+    // The record a device item stands for; null for the root.
+    static DeviceRecord* RecordOfItem(const QTreeWidgetItem* item);
+
+    std::string m_strFirmwarePath; // UTF-8
+    std::string m_strImportPath;   // UTF-8
+    int m_nSelected = 0;
+    int m_nSucceeded = 0;
+    int m_nFailed = 0;
+    std::mutex m_csCounters;
+    bool m_bAllShown = true;
     // The six busy flags: reboot, factory reset and defaults, password, ports, upgrade, import.
-    bool m_bRebootBusy = false;
-    bool m_bDefaultBusy = false;
-    bool m_bPasswordBusy = false;
-    bool m_bPortBusy = false;
-    bool m_bUpgradeBusy = false;
-    bool m_bImportBusy = false;
+    std::atomic<bool> m_bRebootBusy{false};
+    std::atomic<bool> m_bDefaultBusy{false};
+    std::atomic<bool> m_bPasswordBusy{false};
+    std::atomic<bool> m_bPortBusy{false};
+    std::atomic<bool> m_bUpgradeBusy{false};
+    std::atomic<bool> m_bImportBusy{false};
+    int m_hRuleSession = 0;
+    bool m_bShowPasswordRule = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // One checked device of a job: its tree item and record, taken on the UI thread.
+    struct JobDevice
+    {
+        QTreeWidgetItem* item;
+        DeviceRecord* record;
+    };
+    enum class DeviceStep
+    {
+        Defaults,
+        Reboot,
+        Ports,
+        Password
+    };
+
+    void CreateControls();
+    void InitSkins();
+    void CreatePanels();
+    void InitTree();
+    void LayoutControls();
+    void UpdateLanguage();
+    void ShowPanel(int panelId);
+    void HighlightTab(int panelId);
+    void OnTreeItemChanged(QTreeWidgetItem* item);
+    QTreeWidgetItem* AddDeviceItem(DeviceRecord* record);
+    void ClearTree();
+    std::vector<JobDevice> CheckedDevices() const;
+    int ShowInfo(const char* key, int style);
+    // Start of a job: count, root test, busy flag, plain texts. False when refused.
+    bool BeginJob(std::atomic<bool>& busyFlag);
+
+    platform::LRESULT OnSearchBegin();
+    platform::LRESULT OnSearchEnd();
+    platform::LRESULT OnDeviceLoggedOut(platform::WPARAM wParam);
+    platform::LRESULT OnLanguageChanged();
+    platform::LRESULT OnRelayout();
+
+    // Jobs on the user-interface thread.
+    platform::LRESULT OnFactoryDefault();
+    platform::LRESULT OnReboot();
+    platform::LRESULT OnModifyPort(const PortChangeRequest* request);
+    platform::LRESULT OnModifyPassword(const PasswordChangeRequest* request);
+    void RunDeviceWalk(std::atomic<bool>& busyFlag, DeviceStep step, const PortChangeRequest* ports,
+                       const PasswordChangeRequest* password);
+    // The status key of one device step; "" ends the job (a password-rule violation).
+    const char* RunDeviceStep(DeviceStep step, DeviceRecord& record, const PortChangeRequest* ports,
+                              const PasswordChangeRequest* password);
+    // Marks a device logged out after a step that ended its login; logout: send a log-out first.
+    void DropLogin(DeviceRecord& record, bool logout);
+    // True when the new password passes the device's rule; otherwise the rule text is in ruleText.
+    bool CheckPasswordRule(const DeviceRecord& record, const std::string& newPassword, QString& ruleText);
+
+    // Configuration import on a worker thread.
+    platform::LRESULT OnImportConfig();
+    void ImportConfigThreadProc(std::vector<JobDevice> devices, std::string path);
+
+    // Firmware upgrade.
+    platform::LRESULT OnStartUpgrade();
+    void UpgradeThreadProc(std::vector<JobDevice> devices, std::string firmwarePath);
+    void PollUpgradeProgress();
+    void CheckUpgradeStalls();
+    void FinishUpgradeDevice(QTreeWidgetItem* item, DeviceRecord& record, bool succeeded);
+    void CompleteUpgradeIfDone();
+    platform::LRESULT OnUpgradeProgress(DeviceRecord* record, int value);
+
+    // The page that the search library's progress callback reports to (null: none).
+    static void SetProgressPage(CDlgOperate* page);
+
+    // Private messages: a call run on the page's thread, the end of the upgrade worker's walk.
+    static constexpr unsigned kMsgRunOnPageThread = platform::WM_USER + 0x320;
+    static constexpr unsigned kMsgUpgradeWalkDone = platform::WM_USER + 0x321;
+
+    // Runs call on the page's thread; a worker waits meanwhile. 0 once the page is going away.
+    int RunOnPageThread(const std::function<int()>& call);
+    void JoinWorkers();
+
+    Workspace& m_workspace;
+    platform::TimerSet m_timers;
+    BatchTiming m_timing;
+    QRect m_panelRect;
+    QRect m_leftFrame;
+    QRect m_rightFrame;
+    QRect m_separator;
+
+    CMyTreeCtrl* m_tree = nullptr;
+    QTreeWidgetItem* m_hRootItem = nullptr;
+    bool m_updatingChecks = false;
+    QLineEdit* m_findEdit = nullptr;
+    CxSkinButton* m_findButton = nullptr;
+    CxSkinButton* m_allButton = nullptr;
+    QLabel* m_accentBar = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    CxSkinButton* m_rebootButton = nullptr;
+    CxSkinButton* m_factoryResetButton = nullptr;
+    CxSkinButton* m_passwordButton = nullptr;
+    CxSkinButton* m_portsButton = nullptr;
+    CxSkinButton* m_upgradeButton = nullptr;
+    CxSkinButton* m_configButton = nullptr;
+
+    int m_currentPanelId = kPanelUpgrade;
+    QWidget* m_currentPanel = nullptr;
+    CDlgModifyPort* m_portsPanel = nullptr;
+    CDlgModifyPassword* m_passwordPanel = nullptr;
+    CDlgUpgrade* m_upgradePanel = nullptr;
+    CDlgConfiguration* m_configurationPanel = nullptr;
+    CDlgReboot* m_rebootPanel = nullptr;
+
+    // Upgrade job state, user-interface thread only.
+    std::set<DeviceRecord*> m_upgradeSessions; // records holding a session this page attached
+    bool m_upgradeWalkDone = false;
+    bool m_upgradeCompleted = true;
+    bool m_upgradeCancelled = false;
+
+    std::thread m_importThread;
+    std::thread m_upgradeThread;
+    std::atomic<bool> m_closing{false};
 };

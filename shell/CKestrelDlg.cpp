@@ -98,6 +98,13 @@ CKestrelDlg::CKestrelDlg(const std::string& programFolder, SearchTiming timing)
 CKestrelDlg::~CKestrelDlg()
 {
     StopSearchWorker();
+    // The batch page's workers are joined while the device map and the device list still exist;
+    // a worker waiting on the device list's thread for a login is let go first.
+    platform::DetachMessageTarget(m_devInfo);
+    delete m_operate;
+    m_operate = nullptr;
+    m_workspace.PageLinks().batchPage = nullptr;
+    m_workspace.PageLinks().batchBusy = nullptr;
     m_timers.killTimer(kSearchTimerId);
     qApp->removeEventFilter(this);
     if (g_mainWindow == this)
@@ -217,7 +224,7 @@ void CKestrelDlg::CreateChildPages()
     m_backdrop->hide();
     m_calculator = new CDlgCapacityCalculator(this);
     m_calculator->hide();
-    m_operate = new CDlgOperate(this);
+    m_operate = new CDlgOperate(this, m_workspace);
     m_operate->hide();
     m_mainMenu = new CDlgMainMenu(this);
     m_mainMenu->hide();

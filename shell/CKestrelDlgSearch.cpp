@@ -54,6 +54,9 @@ void CKestrelDlg::StartSearch()
         m_searchRequestPending = true;
         return;
     }
+    // A running batch job holds records of the device map; no search may replace it meanwhile.
+    if (m_workspace.BatchBusy())
+        return;
     JoinSearchWorker();
     LogoutAll();
     // The pages drop their rows before the records those rows point to are erased.
