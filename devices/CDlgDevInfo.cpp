@@ -167,6 +167,7 @@ CDlgDevInfo::CDlgDevInfo(QWidget* parent, Workspace& workspace) : CDlgPage(paren
     InitSkin();
     InitListColumns();
     UpdateLanguage();
+    ConnectRowActions();
     // The live-video panel of the (hidden) preview area.
     ZYPanelInitialize("LZConfig.xml");
     ZYPanelCreate(&m_previewPanel, m_previewArea, 1, 1, 1);
@@ -826,6 +827,7 @@ platform::LRESULT CDlgDevInfo::handleMessage(unsigned message, platform::WPARAM 
         OnRelayout();
         return 1;
     case WM_USER_PORTS_CHANGED:
+        RefreshPortColumns();
         return 1;
     case kMsgRunOnPanelThread:
         return (*reinterpret_cast<const std::function<int()>*>(wParam))();
