@@ -173,6 +173,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A click on the list below its rows is a row click on no row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();

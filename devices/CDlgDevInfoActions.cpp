@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTreeWidgetItem>
 #include <array>
@@ -72,8 +73,19 @@ void CDlgDevInfo::ConnectRowActions()
             [this](QTreeWidgetItem* item) { OnNMDblclkList(m_deviceList->indexOfTopLevelItem(item)); });
     connect(m_deviceList, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { OnNMClickList(m_deviceList->indexOfTopLevelItem(item)); });
+    m_deviceList->viewport()->installEventFilter(this);
     connect(m_netButton, &CxSkinButton::clicked, this, [this] { OnBnClickedNet(); });
     connect(m_exportButton, &CxSkinButton::clicked, this, [this] { OnBnClickedExport(); });
+}
+
+bool CDlgDevInfo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_deviceList->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_deviceList->itemAt(mouse->position().toPoint()) == nullptr)
+            OnNMClickList(-1);
+    }
+    return CDlgPage::eventFilter(watched, event);
 }
 
 void CDlgDevInfo::ShowInformation(const char* key)

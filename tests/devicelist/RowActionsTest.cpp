@@ -14,6 +14,7 @@
 #include "Language.h"
 #include "ScopedEnv.h"
 #include "Scoutlink.h"
+#include "Tool.h"
 #include "UserMessages.h"
 #include "WebPageOpener.h"
 
@@ -25,9 +26,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,7 +97,12 @@ http_port = 83
 onvif_port = 0
 type = DVR
 model = DVR-8
+cloud_id = -- --
 flags = 0
+gateway = 127.0.0.254
+dns1 = 127.0.0.53
+dns2 = 127.0.0.54
+netmask = 255.255.0.0
 user = admin zeduv
 )";
 
@@ -456,6 +465,80 @@ TEST_F(RowActions, ChannelSettingReachesTheSettingsHookWithTheRecorder)
     EXPECT_EQ(opened, Keys({kRecorderD}));
     m_window->SharedWorkspace().PageLinks().openDeviceSettings = nullptr;
     EXPECT_TRUE(CDlgTip::shownMessages().isEmpty());
+}
+
+// ---- Row click: QR picture and network fields
+
+// What an independent reader (zbarimg of zbar-tools) finds in a picture.
+std::string DecodeQr(const QImage& picture, const QString& folder)
+{
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbarimg.isEmpty()) {
+        ADD_FAILURE() << "zbarimg not found: install zbar-tools (scripts/setup.sh)";
+        return {};
+    }
+    const QString png = folder + QStringLiteral("/decode.png");
+    picture.scaled(picture.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(png, "PNG");
+    QProcess zbar;
+    zbar.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    if (!zbar.waitForFinished(30000))
+        return {};
+    std::string decoded = zbar.readAllStandardOutput().toStdString();
+    if (!decoded.empty() && decoded.back() == '\n')
+        decoded.pop_back();
+    return decoded;
+}
+
+TEST_F(RowActions, ARowClickShowsTheCloudIdAsAQrPictureAndTakesTheAddresses)
+{
+    QLabel* box = Panel()->QrPictureLabel();
+    const std::string file = Tool::MakeQrTempPath(m_window->Config().UserFolder());
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(RowOfMac(kCameraA), 2));
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_FALSE(box->pixmap().isNull());
+    EXPECT_EQ(box->geometry(), QRect(851, 10, 46, 46));
+    EXPECT_EQ(box->alignment(), Qt::AlignCenter);
+    const QImage written(QString::fromStdString(file));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(box->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              written.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(DecodeQr(written, m_userData.path()), "KS0001");
+    EXPECT_EQ(Panel()->GatewayEdit()->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Panel()->MaskEdit()->text(), QStringLiteral("255.0.0.0"));
+
+    // No cloud id, "-- --", or no row at all: the box is emptied and hidden.
+    const QString start = Panel()->StartAddressEdit()->text();
+    for (const QPoint& point : {CellPoint(RowOfMac(kCameraB), 1), CellPoint(RowOfMac(kCameraA), 1),
+                                CellPoint(RowOfMac(kRecorderD), 1),
+                                QPoint(CellPoint(0, 1).x(), List()->viewport()->height() - 3)}) {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        if (List()->itemAt(point) == List()->topLevelItem(RowOfMac(kCameraA))) {
+            EXPECT_TRUE(box->isVisible());
+            continue;
+        }
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_TRUE(box->pixmap().isNull());
+    }
+    // The last row hit was the recorder: its addresses, the start address untouched.
+    EXPECT_EQ(Panel()->GatewayEdit()->text(), QStringLiteral("127.0.0.254"));
+    EXPECT_EQ(Panel()->MaskEdit()->text(), QStringLiteral("255.255.0.0"));
+    EXPECT_EQ(Panel()->PrimaryDnsEdit()->text(), QStringLiteral("127.0.0.53"));
+    EXPECT_EQ(Panel()->SecondaryDnsEdit()->text(), QStringLiteral("127.0.0.54"));
+    EXPECT_EQ(Panel()->StartAddressEdit()->text(), start);
+}
+
+TEST_F(RowActions, AQrPictureThatCannotBeWrittenLeavesTheBoxEmpty)
+{
+    // A cloud id past the picture writer's limits is cut to 63 bytes and still shown.
+    Panel()->ShowQrPicture(std::string(63, 'K'));
+    EXPECT_FALSE(Panel()->QrPictureLabel()->pixmap().isNull());
+    // A per-user folder that cannot hold the file: nothing from an earlier click stands in.
+    const std::string folder = m_window->Config().UserFolder();
+    QFile::remove(QString::fromStdString(Tool::MakeQrTempPath(folder)));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Tool::MakeQrTempPath(folder))));
+    Panel()->ShowQrPicture("KS0001");
+    EXPECT_TRUE(Panel()->QrPictureLabel()->pixmap().isNull());
+    QDir(QString::fromStdString(Tool::MakeQrTempPath(folder))).removeRecursively();
 }
 
 // ---- Export
