@@ -167,6 +167,7 @@ CDlgDevInfo::CDlgDevInfo(QWidget* parent, Workspace& workspace) : CDlgPage(paren
     InitSkin();
     InitListColumns();
     UpdateLanguage();
+    ConnectRowActions();
     // The live-video panel of the (hidden) preview area.
     ZYPanelInitialize("LZConfig.xml");
     ZYPanelCreate(&m_previewPanel, m_previewArea, 1, 1, 1);
@@ -686,16 +687,7 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
 
 void CDlgDevInfo::OnPortsChanged()
 {
-    // A batch job changed ports in the records: every cell but the number and the IP (which may
-    // carry a status) shows its record again.
-    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row) {
-        const DeviceRecord* record = RecordAt(row);
-        QTreeWidgetItem* item = m_deviceList->topLevelItem(row);
-        if (record == nullptr || item == nullptr)
-            continue;
-        for (int column = 2; column < kColumnCount; ++column)
-            item->setText(column, CellText(*record, column));
-    }
+    RefreshPortColumns();
 }
 
 int CDlgDevInfo::UpdateLoginState(std::string mac, int state)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CDlgPage.h"
 #include "DeviceListColumns.h"
 #include "DeviceLoginService.h"
 #include "DeviceRecord.h"
-#include "CDlgPage.h"
 
 #include <array>
 #include <cstdint>
@@ -13,9 +13,12 @@
 class CMyColorListCtrlEx;
 class CxSkinButton;
 class QCheckBox;
+class QDateTime;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QTreeWidgetItem;
 class Workspace;
 
@@ -85,6 +88,69 @@ public:
     void CopyCellToClipboard(int row, int column);
     void OnBnClickedSelectAll();
 
+    // Row actions: the context menu and its commands, the NET and EXPORT buttons, the double
+    // click, the row click with the QR picture, and the port refresh after a batch port change.
+    enum class RowCommand
+    {
+        None,
+        Login,
+        NetworkModify,
+        PreviewMain,
+        PreviewSub,
+        OpenWeb,
+        Export,
+        ModifyModel,
+        Copy,
+        ChannelSetting,
+    };
+    // Stream kinds of the previews.
+    static constexpr int kMainStream = 2;
+    static constexpr int kSubStream = 3;
+    static constexpr int kModelColumn = 8;
+    static constexpr int kCloudColumn = 9;
+
+    // Right click at a point of the list's viewport: the context menu of the row there.
+    void OnNMRClickList(const QPoint& viewportPoint);
+    // Fills menu with the entries that a device offers when its cell in column was clicked; each
+    // action carries its RowCommand as data.
+    void BuildRowMenu(QMenu& menu, const DeviceRecord& record, int column) const;
+    // Runs a chosen menu command unless a batch job runs ("info.Configuring_wait").
+    void RunRowCommand(RowCommand command, int row, int column);
+    void OnBnClickedNet();
+    void OnBnClickedExport();
+    void OnNMDblclkList(int row);
+    // Row click (-1: no row hit).
+    void OnNMClickList(int row);
+    void LoginFromMenu(int row);
+    // streamKind: kMainStream or kSubStream.
+    void PreviewDevice(int row, int streamKind);
+    void OpenWebPage(int row);
+    void ExportDeviceConfig(int row);
+    void ModifyDeviceModel(int row);
+    // The recorder's per-device settings window, through the workspace's hook; nothing while
+    // that window does not exist.
+    void OpenDevsOperation(int row);
+    void RefreshPortColumns();
+    void StartPreview(const std::string& ip, const std::string& user, const std::string& password,
+                      int tcpPort, int streamKind);
+    // Writes the QR picture of text into the per-user folder and shows it in the QR box.
+    void ShowQrPicture(const std::string& text);
+    // The proposed export file name: the version text before "Build:" (empty without it), ".",
+    // the local time stamp, ".coi".
+    static QString ExportFileName(const QString& versionText, const QDateTime& now);
+    const std::string& PreviewUrl() const { return m_previewUrl; }
+    int PreviewPanelHandle() const { return m_previewPanel; }
+    QWidget* PreviewArea() const { return m_previewArea; }
+    QLabel* QrPictureLabel() const { return m_qrPictureLabel; }
+    QLineEdit* GatewayEdit() const { return m_gatewayEdit; }
+    QLineEdit* MaskEdit() const { return m_maskEdit; }
+    QLineEdit* PrimaryDnsEdit() const { return m_primaryDnsEdit; }
+    QLineEdit* SecondaryDnsEdit() const { return m_secondaryDnsEdit; }
+    QLineEdit* StartAddressEdit() const { return m_startAddressEdit; }
+    QLineEdit* PasswordEdit() const { return m_passwordEdit; }
+    CxSkinButton* NetButton() const { return m_netButton; }
+    CxSkinButton* ExportButton() const { return m_exportButton; }
+
     // "info.login_fail_s" with the text of the library's error number.
     static QString LoginFailureText(int error);
     void ShowLoginFailure(int error);
@@ -107,6 +173,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A click on the list below its rows is a row click on no row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -119,6 +187,15 @@ private:
     // WM_USER_PORTS_CHANGED: the rows show their records' ports again.
     void OnPortsChanged();
     void UpdateHeaderTexts();
+    void ConnectRowActions();
+    // The first selected row from the top; -1 for none.
+    int FirstSelectedRow() const;
+    // The message box of the row actions: information style, OK only.
+    void ShowInformation(const char* key);
+    // The device's current record and row after a modal loop, in which a search may have
+    // replaced every record; null when the device is gone.
+    DeviceRecord* CurrentRecord(const std::string& mac, int& row) const;
+    void ClearQrPicture();
     QTreeWidgetItem* MakeRow(int number, DeviceRecord* record) const;
     void SetLoginCell(int row, bool loggedIn);
     int RowOfRecord(const DeviceRecord* record) const;
@@ -181,8 +258,9 @@ private:
 
     // Kept hidden: the preview area and the batch controls of the template.
     QWidget* m_previewArea = nullptr;
-    // The live-video panel on the preview area (0 = none).
+    // The live-video panel on the preview area (0 = none) and the address it last opened.
     int m_previewPanel = 0;
+    std::string m_previewUrl;
     CxSkinButton* m_factoryResetButton = nullptr;
     QLabel* m_upgradeFileLabel = nullptr;
     QLineEdit* m_upgradeFileEdit = nullptr;

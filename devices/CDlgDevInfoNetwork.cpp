@@ -1,6 +1,7 @@
 // The device-list panel's network change of one device or a range over the LAN configuration
 // protocol, and the small list operations of the same area.
 #include "CDlgDevInfo.h"
+#include "BusyScope.h"
 #include "CDlgModifyNetworkNew.h"
 #include "CDlgTip.h"
 #include "CMyColorListCtrlEx.h"
@@ -59,20 +60,6 @@ void ApplyChange(DeviceRecord& device, const DeviceRecord& working)
         device.dhcp = working.dhcp;
     }
 }
-
-// Restores the busy flag on every way out.
-class BusyScope final
-{
-public:
-    explicit BusyScope(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = m_before; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_before;
-};
 
 } // namespace
 

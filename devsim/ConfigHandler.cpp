@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kHeader[] = "[kestrel-device-config]";
 constexpr std::size_t kMaxImportBytes = 1024 * 1024;
+constexpr int kBlockModel = 191;
 
 std::string hex(const std::vector<std::uint8_t>& bytes)
 {
@@ -143,14 +144,18 @@ wire::Message ConfigHandler::handle(SessionContext& context, const wire::Message
         std::lock_guard lock(device.mutex);
         if (device.state.block(number).empty())
             return request.makeResponse(st::NoSuchBlock);
-        if (!data || !device.state.storeBlock(number, *data))
+        // A stuck model is acknowledged and never stored: a read-back shows the old model.
+        const bool stuck = number == kBlockModel && device.state.faults.modelStuck;
+        if (!data || (!stuck && !device.state.storeBlock(number, *data)))
             return request.makeResponse(st::Refused);
         context.simulator.log("device " + device.state.ip + ": block " + std::to_string(number) + " stored");
         return request.makeResponse(st::Ok);
     }
     case ss::ExportConfig: {
-        wire::Message response = request.makeResponse(st::Ok);
         std::lock_guard lock(device.mutex);
+        if (device.state.faults.exportFail)
+            return request.makeResponse(st::Refused);
+        wire::Message response = request.makeResponse(st::Ok);
         ++device.state.exportCount;
         const std::string text = exportText(device.state);
         response.addBytes(ss::TagData, std::vector<std::uint8_t>(text.begin(), text.end()));

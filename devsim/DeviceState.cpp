@@ -129,6 +129,9 @@ bool DeviceState::storeBlock(int number, const std::vector<std::uint8_t>& data)
 
 std::string DeviceState::versionQueryText() const
 {
+    // Some firmware answers with a text of its own, which need not carry "Build:".
+    if (const auto own = extra.find("version_query"); own != extra.end())
+        return own->second;
     std::string build;
     for (char c : releaseTime) {
         if (c >= '0' && c <= '9')

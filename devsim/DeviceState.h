@@ -32,6 +32,8 @@ struct DeviceFaults
     bool duplicate = false;  // every search answer is sent twice
     int upgradeStallAt = -1; // installation stops at this percentage
     int upgradeFailAt = -1;  // installation fails at this percentage
+    bool exportFail = false; // every configuration export is refused
+    bool modelStuck = false; // a model write is acknowledged but the old model stays
 };
 
 // Everything one simulated device knows. Owners of new message families add their own
@@ -94,7 +96,7 @@ struct DeviceState
     std::vector<std::uint8_t> block(int number) const;
     // Stores a block; false for an unknown number or a wrong size.
     bool storeBlock(int number, const std::vector<std::uint8_t>& data);
-    // The version text of a version query ("... Build:...").
+    // The version text of a version query ("... Build:..."), or the fleet's `version_query`.
     std::string versionQueryText() const;
 };
 

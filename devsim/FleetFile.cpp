@@ -183,6 +183,10 @@ bool applyKey(DeviceState& d, const std::string& key, const std::string& value, 
             return arg(d.faults.upgradeStallAt);
         else if (w[0] == "upgrade-fail")
             return arg(d.faults.upgradeFailAt);
+        else if (w[0] == "export-fail" && w.size() == 1)
+            d.faults.exportFail = true;
+        else if (w[0] == "model-stuck" && w.size() == 1)
+            d.faults.modelStuck = true;
         else {
             why = "unknown fault";
             return false;
@@ -354,6 +358,10 @@ std::string FleetFile::format(const std::vector<DeviceState>& devices)
             out << "fault = upgrade-stall " << f.upgradeStallAt << "\n";
         if (f.upgradeFailAt >= 0)
             out << "fault = upgrade-fail " << f.upgradeFailAt << "\n";
+        if (f.exportFail)
+            out << "fault = export-fail\n";
+        if (f.modelStuck)
+            out << "fault = model-stuck\n";
         if (d.lockAfter)
             out << "lock_after = " << d.lockAfter << "\n";
         out << "upgrade_ms = " << d.upgradeMs << "\n";

@@ -7,6 +7,7 @@
 #include "CDlgMainMenu.h"
 #include "CDlgMsg.h"
 #include "CDlgOperate.h"
+#include "CDlgPreview.h"
 #include "CDlgSetting.h"
 #include "CDlgTip.h"
 #include "CDlgTransparent.h"
@@ -239,6 +240,7 @@ void CKestrelDlg::CreateChildPages()
     links.batchPage = m_operate;
     links.batchBusy = m_operate;
     links.deviceLogin = m_devInfo;
+    links.preview = this;
 
     m_setting = std::make_unique<CDlgSetting>(this);
     m_setting->hide();
@@ -322,6 +324,28 @@ platform::LRESULT CKestrelDlg::OnSearchParam(platform::WPARAM wParam)
     RestartSearchTimer();
     ReportUnsavedSetting(Config().WriteSearchParam(param->periodic, param->minutes));
     return 1;
+}
+
+QRect CKestrelDlg::PreviewRect(const QRect& windowRect)
+{
+    return windowRect.adjusted(30, 20, -30, -15);
+}
+
+void CKestrelDlg::ShowPreview(int, const QString& ip, const QString& user, const QString& password,
+                              int tcpPort, int, int streamKind)
+{
+    const QRect window = frameGeometry();
+    m_backdrop->SetStoredRect(window);
+    m_backdrop->show();
+    CDlgPreview preview(this);
+    preview.streamKind = streamKind;
+    preview.userName = user;
+    preview.password = password;
+    preview.hostText = ip;
+    preview.tcpPort = tcpPort;
+    preview.windowRect = PreviewRect(window);
+    preview.logo = Config().LogoPicture();
+    preview.exec();
 }
 
 platform::LRESULT CKestrelDlg::OnHideBackdrop()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptionDrag.h"
+#include "PreviewHost.h"
 #include "SearchParam.h"
 #include "TimerSet.h"
 #include "WindowMessages.h"
@@ -41,10 +42,9 @@ struct SearchTiming
 // settings, the device map), runs the LAN search, relays the program-wide notifications
 // (language, columns, search parameters, layout) between the pages and repeats the search on
 // timer 101.
-class CKestrelDlg final : public QDialog, public platform::MessageTarget
+class CKestrelDlg final : public QDialog, public platform::MessageTarget, public PreviewHost
 {
 public:
-
     static constexpr int kWidth = 1211;
     static constexpr int kHeight = 700;
     // A press in the top band of this height drags the window.
@@ -65,6 +65,13 @@ public:
 
     platform::LRESULT handleMessage(unsigned message, platform::WPARAM wParam,
                                     platform::LPARAM lParam) override;
+
+    // Runs the live preview of a device over this window: inset 30 pixels left and right, 20 at
+    // the top and 15 at the bottom, with the dimming backdrop behind it until it closes.
+    void ShowPreview(int loginHandle, const QString& ip, const QString& user, const QString& password,
+                     int tcpPort, int reserved, int streamKind) override;
+    // The preview's place for a main window at windowRect.
+    static QRect PreviewRect(const QRect& windowRect);
 
     // Title-band buttons.
     void OnBnClickedClose();

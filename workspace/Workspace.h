@@ -3,10 +3,12 @@
 #include "DeviceRecord.h"
 #include "KestrelConfig.h"
 
+#include <functional>
 #include <string>
 
 class BusyState;
 class DeviceLoginService;
+class PreviewHost;
 class QObject;
 
 // What the main window's pages share. The main window owns one and hands it to every page it
@@ -31,6 +33,11 @@ public:
         QObject* batchPage = nullptr;
         const BusyState* batchBusy = nullptr;
         DeviceLoginService* deviceLogin = nullptr;
+        // The main window: runs the live preview window of a device.
+        PreviewHost* preview = nullptr;
+        // Opens the per-device settings window of a recorder (its channels); empty while that
+        // window does not exist, and then the device list's "channel settings" entry does nothing.
+        std::function<void(DeviceRecord& device)> openDeviceSettings;
     };
 
     // programFolder: the folder of the program, ending with "/".

@@ -46,7 +46,10 @@ fault = upgrade-stall 55
 fault = upgrade-fail 80
 fault = garbage
 fault = duplicate
+fault = export-fail
+fault = model-stuck
 channels = 16   # kept for other handlers
+version_query = NVR Build:7
 
 [device]
 mac = 02:4B:53:AA:BB:CD
@@ -93,7 +96,14 @@ fault = silent
     EXPECT_TRUE(d.faults.garbage);
     EXPECT_TRUE(d.faults.duplicate);
     EXPECT_FALSE(d.faults.silent);
+    EXPECT_TRUE(d.faults.exportFail);
+    EXPECT_TRUE(d.faults.modelStuck);
     EXPECT_EQ(d.extra.at("channels"), "16");
+    // A version query answer of the fleet's own.
+    EXPECT_EQ(d.versionQueryText(), "NVR Build:7");
+    EXPECT_EQ(devices[1].versionQueryText(), "V1.0.0 Build:20260101");
+    EXPECT_FALSE(devices[1].faults.exportFail);
+    EXPECT_FALSE(devices[1].faults.modelStuck);
     EXPECT_TRUE(devices[1].faults.silent);
     EXPECT_EQ(devices[1].deviceClass, DeviceClass::Camera);
 }
@@ -155,6 +165,8 @@ TEST(FleetFile, GeneratesDistinctLoopbackDevicesAndWritesThemBack)
     auto withFaults = devices;
     withFaults[1].faults.slowMs = 300;
     withFaults[2].faults.silent = true;
+    withFaults[4].faults.exportFail = true;
+    withFaults[4].faults.modelStuck = true;
     withFaults[3].users.push_back({"guest", "", 0});
     std::vector<DeviceState> back;
     std::string error;
@@ -170,6 +182,9 @@ TEST(FleetFile, GeneratesDistinctLoopbackDevicesAndWritesThemBack)
     }
     EXPECT_EQ(back[1].faults.slowMs, 300);
     EXPECT_TRUE(back[2].faults.silent);
+    EXPECT_TRUE(back[4].faults.exportFail);
+    EXPECT_TRUE(back[4].faults.modelStuck);
+    EXPECT_FALSE(back[3].faults.exportFail);
     EXPECT_EQ(back[3].users.back().password, "");
 }
 
