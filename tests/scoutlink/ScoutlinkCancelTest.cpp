@@ -144,6 +144,7 @@ TEST_F(ScoutlinkCancel, RunningSearchesEndEarlyWithWhatHasArrived)
     std::thread pointSearch([&] { point = Search(3000, "127.1.0.1", "127.1.0.200"); });
     const bool broadcastAnswered = broadcastWitness.answerOneRequest(2000);
     const bool pointAnswered = pointWitness.answerOneRequest(2000);
+    // The cancel lands while both searches still wait; nothing below depends on the exact moment.
     std::this_thread::sleep_until(started + 100ms);
     ScoutlinkCancelSearches(1);
     broadcastSearch.join();
