@@ -26,30 +26,26 @@
 namespace platform {
 namespace {
 
-// Qt's event queue is built without ThreadSanitizer, so the order it gives (what a thread wrote
-// before queueing a call happens before the call runs on the target's thread) is invisible to
-// it. We state that order ourselves, on one address for every queue: only the user-interface
-// thread takes messages.
+// Qt is built without ThreadSanitizer, so the order that its event queue and the reference count
+// of its queued calls give is invisible to it. A queued call states that order itself, on its own
+// address (QueuedCall).
+void ReleaseOn(const void* address)
+{
 #ifdef KESTREL_THREAD_SANITIZER
-char g_handOverOrder;
-
-void ReleaseHandOver()
-{
-    __tsan_release(&g_handOverOrder);
-}
-
-void AcquireHandOver()
-{
-    __tsan_acquire(&g_handOverOrder);
-}
+    __tsan_release(const_cast<void*>(address));
 #else
-void ReleaseHandOver() {}
-void AcquireHandOver() {}
+    static_cast<void>(address);
 #endif
+}
 
-// Set while this thread is inside QueueToTargetThread: the copies of a call it destroys there are
-// its own, not the one queued to the target's thread.
-thread_local bool t_queueing = false;
+void AcquireOn(const void* address)
+{
+#ifdef KESTREL_THREAD_SANITIZER
+    __tsan_acquire(const_cast<void*>(address));
+#else
+    static_cast<void>(address);
+#endif
+}
 
 // A Send from another thread, waiting for the target's thread to answer. The first answer counts:
 // the handler's result, or 0 when the target is detached or dies first.
@@ -177,30 +173,29 @@ MessageTarget* AsLiveTarget(const QPointer<QObject>& target)
     return dynamic_cast<MessageTarget*>(target.data());
 }
 
-// A call as Qt queues it. Qt moves it into its queued event inside invokeMethod, which is the
-// last write the queueing thread makes to it; the target's thread touches it only after the
-// matching acquire, whether it runs the call or drops it with its target. It lives outside
-// QueueToTargetThread so that the frames that run handlers do not carry that function's name,
-// which the suppression file matches.
+// A call as Qt queues it. Qt moves it into its queued event inside invokeMethod, the last write
+// the queueing thread makes to it. The target's thread runs it, and Qt destroys it on whichever
+// thread lets go of it last: the target's thread, after running it or dropping it with its
+// target, or the queueing thread, when the target's thread was quicker than invokeMethod's
+// return. Each of these steps releases or acquires on the call's address, so that what the
+// queueing thread wrote comes before the call, and the call before its destruction. It lives
+// outside QueueToTargetThread so that the frames that run handlers do not carry that function's
+// name, which the suppression file matches.
 class QueuedCall
 {
 public:
     explicit QueuedCall(std::function<void()> work) : m_work(std::move(work)) {}
-    QueuedCall(QueuedCall&& other) noexcept : m_work(std::move(other.m_work)) { ReleaseHandOver(); }
+    QueuedCall(QueuedCall&& other) noexcept : m_work(std::move(other.m_work)) { ReleaseOn(this); }
     QueuedCall(const QueuedCall&) = delete;
     QueuedCall& operator=(const QueuedCall&) = delete;
     QueuedCall& operator=(QueuedCall&&) = delete;
-    ~QueuedCall()
-    {
-        if (!t_queueing) {
-            AcquireHandOver();
-        }
-    }
+    ~QueuedCall() { AcquireOn(this); }
 
     void operator()()
     {
-        AcquireHandOver();
+        AcquireOn(this);
         m_work();
+        ReleaseOn(this);
     }
 
 private:
@@ -224,10 +219,7 @@ namespace detail {
 // function, so it keeps its name and is never inlined.
 [[gnu::noinline]] bool QueueToTargetThread(QObject* target, std::function<void()> call)
 {
-    t_queueing = true;
-    const bool queued = InvokeQueued(target, QueuedCall(std::move(call)));
-    t_queueing = false;
-    return queued;
+    return InvokeQueued(target, QueuedCall(std::move(call)));
 }
 
 } // namespace detail
