@@ -1,4 +1,5 @@
 #include "CKestrelApp.h"
+#include "ProgramFont.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrel"));
+    ApplyProgramFont();
     CKestrelApp app;
     app.InitInstance();
     return app.ExitCode();

@@ -303,7 +303,8 @@ void CDlgDevInfo::LayoutControls()
     m_exportButton->setGeometry(L + 309, T + 20, 28, 28);
     m_searchButton->setGeometry(L + 417, T + 20, 84, 28);
     m_countCaptionLabel->setGeometry(L + 511, T + 34, 155, 14);
-    m_countValueLabel->setGeometry(L + 666, T + 18, 60, 28);
+    // 80 pixels, not the 60 the layout was drawn with: its 34-pixel digits need 76 for "1024".
+    m_countValueLabel->setGeometry(L + 666, T + 18, 80, 28);
     m_qrPictureLabel->setGeometry(L + 851, T + 10, 46, 46);
     m_selectAllCheck->setGeometry(L + 10, T + 48, 154, 28);
     m_deviceList->setGeometry(L + 10, T + 76, R - L - 310, B - T - 86);

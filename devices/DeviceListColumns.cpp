@@ -53,7 +53,9 @@ template <std::uint16_t DeviceRecord::*Port> constexpr DeviceListColumnSpec Port
 }
 
 const std::array<DeviceListColumnSpec, kDeviceListColumnCount> kColumns{{
-    {"ck.NO", 40, nullptr, nullptr, nullptr},
+    // Wider than the 40 pixels the layout was drawn with: beside the check box, 40 pixels cut the
+    // row number from 999 on.
+    {"ck.NO", 54, nullptr, nullptr, nullptr},
     {"ck.IP", 150, [](const DeviceRecord& r) { return Narrow(r.ip); },
      [](const DeviceRecord& a, const DeviceRecord& b) { return Compare3(IpValue(a.ip), IpValue(b.ip)); },
      [](const DeviceRecord& r) { return r.ip; }},
