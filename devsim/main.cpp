@@ -4,6 +4,7 @@
 #include "FleetFile.h"
 #include "Simulator.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    const auto garbageOnly = static_cast<std::size_t>(
+        std::count_if(devices.begin(), devices.end(), [](const DeviceState& d) { return d.faults.garbage; }));
     Simulator simulator(devices);
     std::mutex outputMutex;
     if (!quiet) {
@@ -116,7 +119,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devsim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("devsim: %zu devices ready\n", simulator.deviceCount());
+    // A device that answers only with garbage is never listed by the program: say so, so that
+    // the count the program shows is not taken for a fault.
+    if (garbageOnly > 0)
+        std::printf("devsim: %zu devices ready (%zu of them answer only with garbage, by design, and are not listed)\n",
+                    simulator.deviceCount(), garbageOnly);
+    else
+        std::printf("devsim: %zu devices ready\n", simulator.deviceCount());
     std::fflush(stdout);
     if (!readyFile.empty()) {
         std::ofstream ready(readyFile);
