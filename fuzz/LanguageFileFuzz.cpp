@@ -56,7 +56,8 @@ std::vector<Entry> ExpectedEntries(const std::string& path)
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
-        entries.push_back({QString::fromUtf8(line.substr(0, equals)), QString::fromUtf8(line.substr(equals + 1))});
+        entries.push_back(
+            {QString::fromUtf8(line.substr(0, equals)), QString::fromUtf8(line.substr(equals + 1))});
     }
     return entries;
 }
