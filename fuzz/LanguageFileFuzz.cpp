@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -41,45 +41,31 @@ private:
     const std::string& m_path;
 };
 
-struct Entry
+// What the translator must give for each key of the file's [String] section: the text of the
+// key's first line, split at its first "=" with nothing trimmed (lines without "=" skipped), or
+// the key itself when that text is empty.
+std::map<QString, QString> ExpectedTable(const std::string& path)
 {
-    QString key;
-    QString text;
-};
-
-// The "key=text" lines of [String] as the translator must see them: split at the first "=",
-// nothing trimmed, lines without "=" skipped.
-std::vector<Entry> ExpectedEntries(const std::string& path)
-{
-    std::vector<Entry> entries;
+    std::map<QString, QString> table;
     for (const std::string& line : platform::ReadProfileSection(path, "String", kSectionChars)) {
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
-        entries.push_back(
-            {QString::fromUtf8(line.substr(0, equals)), QString::fromUtf8(line.substr(equals + 1))});
+        const QString key = QString::fromUtf8(line.substr(0, equals));
+        const QString text = QString::fromUtf8(line.substr(equals + 1));
+        table.try_emplace(key, text.isEmpty() ? key : text);
     }
-    return entries;
+    return table;
 }
 
-// What the translator must give for a key: the text of its first line, or the key itself.
-QString ExpectedText(const std::vector<Entry>& entries, const QString& key)
+void CheckTable(const CLanguage& language, const std::map<QString, QString>& expected)
 {
-    for (const Entry& entry : entries) {
-        if (entry.key == key)
-            return entry.text.isEmpty() ? key : entry.text;
-    }
-    return key;
-}
-
-void CheckTable(const CLanguage& language, const std::vector<Entry>& entries)
-{
-    for (const Entry& entry : entries) {
-        if (language.GetText(entry.key) != ExpectedText(entries, entry.key))
+    for (const auto& [key, text] : expected) {
+        if (language.GetText(key) != text)
             std::abort();
     }
     const QString absent = QStringLiteral("tx.NotInAnyLanguageFile");
-    if (language.GetText(absent) != ExpectedText(entries, absent))
+    if (!expected.contains(absent) && language.GetText(absent) != absent)
         std::abort();
 }
 
@@ -100,15 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!language->Load(languagePath, true))
         std::abort();
-    const std::vector<Entry> entries = ExpectedEntries(path);
-    CheckTable(*language, entries);
+    const std::map<QString, QString> expected = ExpectedTable(path);
+    CheckTable(*language, expected);
 
     // Asking for the same file again without force keeps the table; forcing reads it again.
     if (!language->Load(languagePath, false))
         std::abort();
-    CheckTable(*language, entries);
+    CheckTable(*language, expected);
     if (!language->Load(languagePath, true))
         std::abort();
-    CheckTable(*language, entries);
+    CheckTable(*language, expected);
     return 0;
 }
