@@ -12,6 +12,7 @@ kestrel_fuzz_target(zyconfig_decode_fuzz ${_fuzz}/ZYConfigDecodeFuzz.cpp
     LIBS zyconfig INSTRUMENT zyconfig)
 
 kestrel_fuzz_target(profile_file_fuzz ${_fuzz}/ProfileFileFuzz.cpp
+    SOURCES ${_fuzz}/ScratchFile.cpp
     LIBS kestrel_platform INSTRUMENT kestrel_platform)
 
 kestrel_fuzz_target(lockbox_decrypt_fuzz ${_fuzz}/LockboxDecryptFuzz.cpp
@@ -39,7 +40,7 @@ kestrel_fuzz_target(qr_encoder_fuzz ${_fuzz}/QrEncoderFuzz.cpp
 
 # The translator alone, without the rest of its library; it needs Qt for its texts.
 kestrel_fuzz_target(language_file_fuzz ${_fuzz}/LanguageFileFuzz.cpp
-    SOURCES ${PROJECT_SOURCE_DIR}/services/Language.cpp
+    SOURCES ${PROJECT_SOURCE_DIR}/services/Language.cpp ${_fuzz}/ScratchFile.cpp
     INCLUDES ${PROJECT_SOURCE_DIR}/services
     LIBS kestrel_platform Qt6::Core Qt6::Widgets INSTRUMENT kestrel_platform)
 

@@ -2,44 +2,21 @@
 // crashes; afterwards every key of the file's [String] section translates to the text of its
 // first line (the key itself when that text is empty), a key the file does not hold translates
 // to itself, and loading the same file again gives the same table.
-// The file lives in memory-backed /dev/shm where there is one and is removed after every input.
+// The file lives in memory (ScratchFile) and is removed after every input.
 #include "Language.h"
 #include "ProfileFile.h"
+#include "ScratchFile.h"
 
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // The buffer the translator reads the section with, in UTF-16 code units.
 constexpr std::size_t kSectionChars = 1048576;
-
-std::string TempPath()
-{
-    struct stat info
-    {
-    };
-    const std::string folder = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
-    return folder + "/kestrel-language-fuzz-" + std::to_string(getpid()) + ".lang";
-}
-
-class RemoveAfterInput
-{
-public:
-    explicit RemoveAfterInput(const std::string& path) : m_path(path) {}
-    ~RemoveAfterInput() { unlink(m_path.c_str()); }
-    RemoveAfterInput(const RemoveAfterInput&) = delete;
-    RemoveAfterInput& operator=(const RemoveAfterInput&) = delete;
-
-private:
-    const std::string& m_path;
-};
 
 // What the translator must give for each key of the file's [String] section: the text of the
 // key's first line, split at its first "=" with nothing trimmed (lines without "=" skipped), or
@@ -73,17 +50,14 @@ void CheckTable(const CLanguage& language, const std::map<QString, QString>& exp
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = TempPath();
-    static const QString languagePath = QString::fromStdString(path);
+    static const ScratchFile file("kestrel-language-fuzz", ".lang");
+    static const QString languagePath = QString::fromStdString(file.path());
+    const std::string& path = file.path();
     CLanguage* language = CLanguage::GetInstance();
     if (language == nullptr)
         std::abort();
 
-    const RemoveAfterInput remove(path);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const ScratchFile::Input input = file.hold(data, size);
     if (!language->Load(languagePath, true))
         std::abort();
     const std::map<QString, QString> expected = ExpectedTable(path);
