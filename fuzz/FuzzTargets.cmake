@@ -2,9 +2,10 @@
 # libFuzzer program (clang), tests/fuzzreplay/ builds each with the normal compiler as a test
 # that replays its corpus, fuzz/corpus/<name>/. Each includer defines
 #   kestrel_fuzz_target(<name> <source> [SOURCES <files...>] [INCLUDES <dirs...>]
-#                       [LIBS <targets...>] [INSTRUMENT <targets...>])
+#                       [LIBS <targets...>] [INSTRUMENT <targets...>] [SANITIZE <targets...>])
 # SOURCES are the project's files compiled into the target itself; INSTRUMENT names the linked
-# libraries whose code the fuzzer should see coverage of. A target whose libraries are not part
+# libraries whose code the fuzzer should see coverage of, SANITIZE those it only checks with the
+# sanitizers. A target whose libraries are not part
 # of the build is left out.
 set(_fuzz ${PROJECT_SOURCE_DIR}/fuzz)
 
@@ -18,7 +19,7 @@ kestrel_fuzz_target(profile_file_fuzz ${_fuzz}/ProfileFileFuzz.cpp
 kestrel_fuzz_target(lockbox_decrypt_fuzz ${_fuzz}/LockboxDecryptFuzz.cpp
     SOURCES ${PROJECT_SOURCE_DIR}/lockbox/Lockbox.cpp
     INCLUDES ${PROJECT_SOURCE_DIR}/lockbox ${PROJECT_BINARY_DIR}/lockbox/generated
-    LIBS lockbox_cipher INSTRUMENT lockbox_cipher)
+    LIBS lockbox_cipher SANITIZE lockbox_cipher)
 
 kestrel_fuzz_target(wire_message_fuzz ${_fuzz}/WireMessageFuzz.cpp
     LIBS kestrel_wire INSTRUMENT kestrel_wire)
