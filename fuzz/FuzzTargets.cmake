@@ -2,11 +2,12 @@
 # libFuzzer program (clang), tests/fuzzreplay/ builds each with the normal compiler as a test
 # that replays its corpus, fuzz/corpus/<name>/. Each includer defines
 #   kestrel_fuzz_target(<name> <source> [SOURCES <files...>] [INCLUDES <dirs...>]
-#                       [LIBS <targets...>] [INSTRUMENT <targets...>] [SANITIZE <targets...>])
+#                       [LIBS <targets...>] [INSTRUMENT <targets...>] [SANITIZE <targets...>]
+#                       [EDGES_ONLY])
 # SOURCES are the project's files compiled into the target itself; INSTRUMENT names the linked
 # libraries whose code the fuzzer should see coverage of, SANITIZE those it only checks with the
-# sanitizers. A target whose libraries are not part
-# of the build is left out.
+# sanitizers. EDGES_ONLY: the fuzzer sees only which edges of SOURCES ran, not their
+# comparisons. A target whose libraries are not part of the build is left out.
 set(_fuzz ${PROJECT_SOURCE_DIR}/fuzz)
 
 kestrel_fuzz_target(zyconfig_decode_fuzz ${_fuzz}/ZYConfigDecodeFuzz.cpp
@@ -37,7 +38,8 @@ kestrel_fuzz_target(config_import_fuzz ${_fuzz}/ConfigImportFuzz.cpp
 # The encoder alone: its library drags Qt in, the encoder needs only the standard library.
 kestrel_fuzz_target(qr_encoder_fuzz ${_fuzz}/QrEncoderFuzz.cpp
     SOURCES ${PROJECT_SOURCE_DIR}/services/CQrEncoder.cpp
-    INCLUDES ${PROJECT_SOURCE_DIR}/services)
+    INCLUDES ${PROJECT_SOURCE_DIR}/services
+    EDGES_ONLY)
 
 # The translator alone, without the rest of its library; it needs Qt for its texts.
 kestrel_fuzz_target(language_file_fuzz ${_fuzz}/LanguageFileFuzz.cpp
