@@ -1,7 +1,8 @@
 // Feeds arbitrary datagrams to the simulator's LAN configuration protocol as if they had come in
 // on port 5000, against a small fleet (no sockets: the packet handler alone). What the fleet does
 // is checked against the protocol's rules: only a locate request or a packet addressed to a
-// device's MAC does anything, a change needs the right user and password, and every reply has
+// device's MAC does anything, a change needs the right user and password and a new address in
+// 127.0.0.0/8 (the only addresses the simulator serves), and every reply has
 // its fixed layout, never carries the password and is never itself taken for a request.
 #include "DeviceState.h"
 #include "FleetFile.h"
@@ -67,6 +68,13 @@ void putAddress(std::uint8_t* p, const std::string& text)
     if (::inet_pton(AF_INET, text.c_str(), &a) != 1)
         a.s_addr = 0;
     std::memcpy(p, &a.s_addr, 4);
+}
+
+// The simulator serves loopback addresses only and refuses to move a device anywhere else, where
+// it could no longer be reached: a new address must start with 127.
+bool servable(const std::uint8_t* address)
+{
+    return address[0] == 127;
 }
 
 bool macMatches(const DeviceState& d, const std::uint8_t* mac)
@@ -188,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             checkLocateReply(replies[next++], old);
         } else if (kind == KorvelProtocol::Kind::ConfigV2 && mine) {
-            const bool apply = dotted(data + 21) != "0.0.0.0";
+            const bool apply = servable(data + 21);
             const bool moved = now.ip == dotted(data + 21) && now.gateway == dotted(data + 25) &&
                                now.netmask == dotted(data + 29) && now.dns1 == old.dns1 &&
                                now.dns2 == old.dns2 && now.dhcp == old.dhcp;
@@ -200,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto* known = old.findUser(user);
             const std::uint8_t dhcp = data[kV3Dhcp];
             const bool apply = known && sameText(data + kV3Password, known->password) &&
-                               dotted(data + kV3Ip) != "0.0.0.0" && (dhcp == 1 || dhcp == 2);
+                               servable(data + kV3Ip) && (dhcp == 1 || dhcp == 2);
             const bool moved = now.ip == dotted(data + kV3Ip) && now.gateway == dotted(data + kV3Ip + 4) &&
                                now.netmask == dotted(data + kV3Ip + 8) &&
                                now.dns1 == dotted(data + kV3Ip + 12) &&

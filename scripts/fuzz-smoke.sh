@@ -5,7 +5,8 @@
 # are only read: what a run finds goes to a scratch folder that is removed afterwards. Inputs
 # that crash are kept in build-fuzz/fuzz/artifacts/<target>/, each run's output in
 # build-fuzz/fuzz/logs/<target>.log. Exits non-zero when a target does not build or any run fails.
-# KESTREL_FUZZ_BUILD_DIR names another build folder.
+# KESTREL_FUZZ_BUILD_DIR names another build folder; KESTREL_JOBS limits the parallel build jobs.
+# The test suite itself replays every target's corpus (tests/fuzzreplay/); this script fuzzes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 build=${KESTREL_FUZZ_BUILD_DIR:-build-fuzz}
+jobs=${KESTREL_JOBS:-$(nproc)}
 
 echo "== configure and build the fuzz targets in $build"
 # -O1 -g: fast enough to fuzz, and asserts stay in.
@@ -22,7 +24,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
     -DKESTREL_BUILD_FUZZ=ON -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=OFF -DKESTREL_SANITIZE=OFF \
     -DCMAKE_BUILD_TYPE=FuzzSmoke -DCMAKE_C_FLAGS_FUZZSMOKE="-O1 -g" -DCMAKE_CXX_FLAGS_FUZZSMOKE="-O1 -g" \
     >/dev/null
-cmake --build "$build" --target fuzzers --parallel "$(nproc)"
+cmake --build "$build" --target fuzzers --parallel "$jobs"
 
 list="$build/fuzz/fuzzers.txt"
 if [ ! -s "$list" ]; then
