@@ -11,6 +11,7 @@
 #include "CDlgSetting.h"
 #include "CDlgTip.h"
 #include "CDlgTransparent.h"
+#include "CModifyConfigDlg.h"
 #include "CountFont.h"
 #include "CxSkinButton.h"
 #include "DialogKeys.h"
@@ -241,9 +242,11 @@ void CKestrelDlg::CreateChildPages()
     links.batchBusy = m_operate;
     links.deviceLogin = m_devInfo;
     links.preview = this;
+    links.upgradeProgress = &CDlgOperate::UpgradeProgressCallback;
 
     m_setting = std::make_unique<CDlgSetting>(this);
     m_setting->hide();
+    m_modifyConfig = std::make_unique<CModifyConfigDlg>(this);
 
     m_currentPageId = kPageDevInfo;
     m_currentPage = m_devInfo;
