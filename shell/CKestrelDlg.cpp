@@ -2,6 +2,7 @@
 
 #include "BitmapResources.h"
 #include "CDlgCapacityCalculator.h"
+#include "CDlgCodecSetting.h"
 #include "CDlgDevInfo.h"
 #include "CDlgHelp.h"
 #include "CDlgMainMenu.h"
@@ -243,6 +244,15 @@ void CKestrelDlg::CreateChildPages()
     links.deviceLogin = m_devInfo;
     links.preview = this;
     links.upgradeProgress = &CDlgOperate::UpgradeProgressCallback;
+    links.openCodecSetting = [](QWidget* parent, const std::vector<std::string>& deviceUrls, int& successes,
+                                int& failures) {
+        std::vector<CZYUrl> urls(deviceUrls.begin(), deviceUrls.end());
+        CDlgCodecSetting dialog(parent, &urls);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        successes = dialog.SuccessCount();
+        failures = dialog.FailureCount();
+        return accepted;
+    };
 
     m_setting = std::make_unique<CDlgSetting>(this);
     m_setting->hide();
