@@ -36,7 +36,7 @@ constexpr std::array<PtzButtonSpec, CDlgPTZControl::kButtonCount> kButtonSpecs{{
     {"聚焦 -", ZY_PTZ_FOCUS_FAR, 1, 5},
     {"光圈 +", ZY_PTZ_IRIS_OPEN, 2, 4},
     {"光圈 -", ZY_PTZ_IRIS_CLOSE, 2, 5},
-    {"调用", ZY_PTZ_GOTO_PRESET, 4, 4},
+    {"调用", ZY_PTZ_GOTO_PRESET, 3, 4},
 }};
 
 constexpr int kMargin = 16;
@@ -78,7 +78,7 @@ CDlgPTZControl::CDlgPTZControl(QWidget* parent, ZYHANDLE session)
     m_setPresetButton->setObjectName(QStringLiteral("setPresetButton"));
     m_setPresetButton->setText(QStringLiteral("设置"));
 
-    const int presetY = cellY(4);
+    const int presetY = cellY(3);
     auto* presetLabel = new QLabel(QStringLiteral("预置点"), this);
     presetLabel->setGeometry(cellX(0), presetY, kButtonWidth, kButtonHeight);
     m_presetCombo->setGeometry(cellX(1), presetY, kButtonWidth, kButtonHeight);

@@ -33,6 +33,7 @@ constexpr int kControlWidth = 110;
 constexpr int kFirstRowY = 12;
 constexpr int kRowStep = 23;
 constexpr int kRowHeight = 14;
+constexpr int kLabelOverhang = 4;
 constexpr int kQualityCount = 6;
 // The range the I-frame interval label shows when the device's own is empty.
 constexpr int kDefaultMinGop = 10;
@@ -110,7 +111,12 @@ void CDlgCodecSetting::CreateControls()
 
     const auto label = [this](int x, int row, const char* key) {
         auto* widget = new QLabel(this);
-        widget->setGeometry(Cell(x, row, kLabelWidth));
+        // Two lines where a translation is long ("I-Frame Interval(100ms)").
+        widget->setWordWrap(true);
+        widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        widget->setGeometry(DialogUnits::ToPixels(QRect(x, kFirstRowY + row * kRowStep - kLabelOverhang,
+                                                        kLabelWidth, kRowHeight + 2 * kLabelOverhang),
+                                                  kUnits));
         m_labels.emplace_back(widget, key);
         return widget;
     };

@@ -1,4 +1,5 @@
 #include "CDlgCodecSetting.h"
+#include "CDlgPTZControl.h"
 #include "CDlgTip.h"
 #include "CZYResolutionType.h"
 #include "FleetFile.h"
@@ -395,6 +396,58 @@ TEST_F(CodecSettingTest, LoadFailuresEndTheDialogWithCancel)
     const auto shown = CDlgTip::shownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].text, CLanguage::Text("info.Login_fail"));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the encoding dialog on an H.264 and an H.265 camera and of the PTZ dialog, in
+// English and Chinese; saved as PNG when KESTREL_SHOT_DIR is set.
+class EncodingScreens : public CodecSettingTest
+{
+protected:
+    void TearDown() override
+    {
+        LoadLanguage("eng.lang");
+        CodecSettingTest::TearDown();
+    }
+    static bool LoadLanguage(const char* file)
+    {
+        return CLanguage::GetInstance()->Load(
+            QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File/Lang/") + QString::fromLatin1(file), true);
+    }
+    static void Shoot(QWidget* widget, const QString& name)
+    {
+        const QImage picture = widget->grab().toImage();
+        EXPECT_EQ(picture.size(), widget->size()) << name.toStdString();
+        const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        }
+    }
+};
+
+TEST_F(EncodingScreens, EncodingAndPtzDialogsInBothLanguages)
+{
+    for (const char* language : {"eng", "chs"}) {
+        ASSERT_TRUE(LoadLanguage((std::string(language) + ".lang").c_str()));
+        const QString suffix = QLatin1Char('-') + QString::fromLatin1(language);
+        auto h264 = Open({kH264Camera});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(h264.get()));
+        EXPECT_EQ(h264->windowTitle(), CLanguage::Text("ck.ModifyCodec"));
+        Shoot(h264.get(), QStringLiteral("encoding-h264") + suffix);
+        auto h265 = Open({kH265Camera});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(h265.get()));
+        Shoot(h265.get(), QStringLiteral("encoding-h265") + suffix);
+
+        ZYHANDLE session = 0;
+        ASSERT_EQ(ZYDeviceOpen(&session, Url(kH264Camera), 0, nullptr), ZY_OK);
+        CDlgPTZControl ptz(nullptr, session);
+        ptz.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ptz));
+        Shoot(&ptz, QStringLiteral("ptz") + suffix);
+    }
 }
 
 } // namespace
