@@ -1,3 +1,4 @@
+#include "CDlgCodecSetting.h"
 #include "CDlgTip.h"
 #include "CMyColorListCtrlEx.h"
 #include "CxSkinButton.h"
@@ -5,9 +6,13 @@
 #include "Language.h"
 #include "Workspace.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <string>
 #include <vector>
@@ -198,6 +203,65 @@ TEST_F(BatchButtons, PtzWithoutALiveViewAsksForALogin)
     const auto shown = CDlgTip::shownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].text, QStringLiteral("请登录设备!"));
+}
+
+} // namespace
+
+namespace {
+
+// The codec button with the main window's own hook: the encoding dialog opens on the checked
+// cameras, Save writes them all, and the panel shows the counts.
+class CodecButtonEndToEnd : public DeviceListFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceListFixture::SetUp();
+        Open(kBatchFleet);
+        ASSERT_EQ(List()->topLevelItemCount(), 5);
+        CDlgTip::clearShownMessages();
+        CDlgTip::clearNextAnswers();
+        Panel()->PasswordEdit()->setText(QStringLiteral("ze@duv"));
+    }
+    CZYChnCodeCfg Stored(const std::string& mac) const
+    {
+        const auto index = m_simulator->indexOfMac(mac);
+        EXPECT_TRUE(index.has_value());
+        kestrel::devsim::DeviceState state = m_simulator->snapshot(index.value_or(0));
+        state.zy.prepare(state);
+        return state.zy.codec.at(0);
+    }
+};
+
+TEST_F(CodecButtonEndToEnd, SaveWritesEveryCheckedCameraAndShowsTheCounts)
+{
+    const std::vector<std::string> macs{"02:4B:45:00:00:01", "02:4B:45:00:00:02", "02:4B:45:00:00:03"};
+    for (const std::string& mac : macs)
+        List()->topLevelItem(RowOfMac(mac))->setCheckState(0, Qt::Checked);
+    bool sawDialog = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CDlgCodecSetting*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || sawDialog)
+            return;
+        sawDialog = true;
+        QComboBox* quality = dialog->Left().quality;
+        quality->setCurrentIndex(1);
+        Q_EMIT quality->activated(1);
+        QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+    });
+    poll.start();
+    QTest::mouseClick(Panel()->CodecButton(), Qt::LeftButton);
+    poll.stop();
+
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(Panel()->TotalValueLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(Panel()->SuccessValueLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(Panel()->FailureValueLabel()->text(), QStringLiteral("0"));
+    for (const std::string& mac : macs)
+        EXPECT_EQ(Stored(mac).GetStreamQuality(1), 1) << mac;
+    EXPECT_EQ(Stored("02:4B:45:00:00:04").GetStreamQuality(1), 4) << "not checked, not written";
 }
 
 } // namespace
