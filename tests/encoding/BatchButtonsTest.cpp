@@ -3,6 +3,7 @@
 #include "CMyColorListCtrlEx.h"
 #include "CxSkinButton.h"
 #include "DeviceListTestFixture.h"
+#include "DlgPointSearch.h"
 #include "Language.h"
 #include "Workspace.h"
 
@@ -262,6 +263,23 @@ TEST_F(CodecButtonEndToEnd, SaveWritesEveryCheckedCameraAndShowsTheCounts)
     for (const std::string& mac : macs)
         EXPECT_EQ(Stored(mac).GetStreamQuality(1), 1) << mac;
     EXPECT_EQ(Stored("02:4B:45:00:00:04").GetStreamQuality(1), 4) << "not checked, not written";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BatchButtons, PointSearchFindsTheDevicesOfTheRange)
+{
+    DlgPointSearch dialog(Panel(), m_window->SharedWorkspace());
+    dialog.StartEdit()->setText(QStringLiteral("127.1.1.2"));
+    dialog.EndEdit()->setText(QStringLiteral("127.1.1.4"));
+    QTest::mouseClick(dialog.SearchButton(), Qt::LeftButton);
+    SettleSearch();
+    QStringList ips = ColumnTexts(1);
+    ips.sort();
+    EXPECT_EQ(ips, (QStringList{QStringLiteral("127.1.1.2"), QStringLiteral("127.1.1.3"),
+                                QStringLiteral("127.1.1.4")}));
 }
 
 } // namespace
