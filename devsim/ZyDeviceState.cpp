@@ -247,7 +247,11 @@ bool ZyDeviceState::prepare(const DeviceState& device, std::string* error)
         channelName = *v;
 
     deviceInfo = CZYDeviceInfo();
-    deviceInfo.m_wChannelCount = static_cast<std::uint16_t>(recorder ? 0 : count);
+    // A recorder's own (local) channels come before its digital ones.
+    int local = 0;
+    if (const std::string* v = key("local_channels"); v && (!recorder || !toInt(*v, local, 0, kMaxChannels)))
+        bad("local_channels");
+    deviceInfo.m_wChannelCount = static_cast<std::uint16_t>(recorder ? local : count);
     deviceInfo.m_wDigitChannelCount = static_cast<std::uint16_t>(recorder ? count : 0);
     deviceInfo.m_bUvr = recorder;
 
@@ -279,7 +283,7 @@ bool ZyDeviceState::prepare(const DeviceState& device, std::string* error)
             codecProfile.maxGop = high;
         }
     }
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count + local; ++i) {
         CZYChnOSDCfg o;
         o.m_nChannel = i;
         o.m_nOsdMode = 0;

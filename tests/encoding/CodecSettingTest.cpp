@@ -77,6 +77,15 @@ user = admin pw
 codecs = h265
 streams = third
 gop_range = 5 50
+[device]
+class = recorder
+type = DVR
+mac = 02:4B:46:00:00:07
+ip = 127.20.1.7
+local_channels = 2
+channels = 2
+fisheye = 0
+user = admin pw
 )";
 
 enum Device : std::size_t
@@ -87,6 +96,7 @@ enum Device : std::size_t
     kFisheyeCamera,
     kRecorder,
     kThirdOnlyCamera,
+    kHybridRecorder,
 };
 
 class CodecSettingTest : public ::testing::Test
@@ -380,6 +390,20 @@ TEST_F(CodecSettingTest, RecorderChannelsAndRefreshKeepsTheChannel)
         << "the camera refuses a channel it lacks";
 }
 
+TEST_F(CodecSettingTest, RecorderOwnChannelsAreAlwaysEditable)
+{
+    auto dialog = Open({kHybridRecorder});
+    const std::string net = Tr("info_chtype.net");
+    EXPECT_EQ(Texts(dialog->ChannelList()), (Strings{"1", "2", "3_" + net, "4_" + net}));
+    // The device says no picture may be set on any channel; its own channels are editable anyway.
+    EXPECT_TRUE(dialog->SaveButton()->isEnabled());
+    Choose(dialog->ChannelList(), QString::fromStdString("3_" + net));
+    EXPECT_FALSE(dialog->SaveButton()->isEnabled());
+    EXPECT_FALSE(dialog->RefreshButton()->isEnabled());
+    Choose(dialog->ChannelList(), QStringLiteral("2"));
+    EXPECT_TRUE(dialog->SaveButton()->isEnabled());
+}
+
 TEST_F(CodecSettingTest, LoadFailuresEndTheDialogWithCancel)
 {
     std::vector<CZYUrl> none;
@@ -415,7 +439,8 @@ protected:
     static bool LoadLanguage(const char* file)
     {
         return CLanguage::GetInstance()->Load(
-            QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File/Lang/") + QString::fromLatin1(file), true);
+            QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File/Lang/") + QString::fromLatin1(file),
+            true);
     }
     static void Shoot(QWidget* widget, const QString& name)
     {
