@@ -176,6 +176,10 @@ CDlgDevInfo::CDlgDevInfo(QWidget* parent, Workspace& workspace) : CDlgPage(paren
 
 CDlgDevInfo::~CDlgDevInfo()
 {
+    // Before the join: a worker waiting on this panel's thread returns at once.
+    platform::DetachMessageTarget(this);
+    if (m_upgradeThread.joinable())
+        m_upgradeThread.join();
     ZYPanelDelete(m_previewPanel);
     ZYPanelInvalidate();
 }
@@ -271,6 +275,14 @@ void CDlgDevInfo::CreateControls()
     connect(m_searchButton, &CxSkinButton::clicked, this, [this] { OnBnClickedSearch(); });
     connect(m_modifyIpButton, &CxSkinButton::clicked, this, [this] { OnBnClickedBatchModifyIp(); });
     connect(m_selectAllCheck, &QCheckBox::clicked, this, [this] { OnBnClickedSelectAll(); });
+    connect(m_codecButton, &CxSkinButton::clicked, this, [this] { OnBnClickedCodecSetting(); });
+    connect(m_factoryResetButton, &CxSkinButton::clicked, this, [this] { OnBnClickedFactoryReset(); });
+    connect(m_browseButton, &CxSkinButton::clicked, this, [this] { OnBnClickedBrowse(); });
+    connect(m_upgradeButton, &CxSkinButton::clicked, this, [this] { OnBnClickedUpgrade(); });
+    connect(m_rebootButton, &CxSkinButton::clicked, this, [this] { OnBnClickedReboot(); });
+    connect(m_ptzButton, &CxSkinButton::clicked, this, [this] { OnBnClickedPtz(); });
+    connect(m_modifyConfigButton, &CxSkinButton::clicked, this, [this] { OnBnClickedModifyConfig(); });
+    connect(m_pointSearchButton, &CxSkinButton::clicked, this, [this] { OnBnClickedPointSearch(); });
     connect(m_deviceList->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { OnLvnColumnclickList(column); });
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 class CMyColorListCtrlEx;
 class CxSkinButton;
@@ -151,6 +153,29 @@ public:
     CxSkinButton* NetButton() const { return m_netButton; }
     CxSkinButton* ExportButton() const { return m_exportButton; }
 
+    // The batch buttons. The codec button is shown; the others stay hidden and only tests press
+    // them.
+    void OnBnClickedCodecSetting();
+    void OnBnClickedFactoryReset();
+    void OnBnClickedBrowse();
+    void OnBnClickedUpgrade();
+    // The upgrade button's worker: logs in and starts an upgrade session on every checked row.
+    static void UpgradeThreadProc(CDlgDevInfo* panel);
+    void OnBnClickedReboot();
+    void OnBnClickedPtz();
+    void OnBnClickedModifyConfig();
+    void OnBnClickedPointSearch();
+    // The addresses of the checked rows for the encoding dialog; refused (and empty) when a row
+    // is not an IP camera or of another model than the first.
+    std::vector<std::string> CheckedCameraUrls(bool& refused) const;
+    // The first channel's address of every checked row, for the batch channel dialog.
+    std::vector<std::string> CheckedChannelUrls() const;
+    QLabel* TotalValueLabel() const { return m_totalValueLabel; }
+    QLabel* SuccessValueLabel() const { return m_successValueLabel; }
+    QLabel* FailureValueLabel() const { return m_failureValueLabel; }
+    QLineEdit* UpgradeFileEdit() const { return m_upgradeFileEdit; }
+    CxSkinButton* CodecButton() const { return m_codecButton; }
+
     // "info.login_fail_s" with the text of the library's error number.
     static QString LoginFailureText(int error);
     void ShowLoginFailure(int error);
@@ -188,6 +213,7 @@ private:
     void OnPortsChanged();
     void UpdateHeaderTexts();
     void ConnectRowActions();
+    std::vector<int> CheckedRows() const;
     // The first selected row from the top; -1 for none.
     int FirstSelectedRow() const;
     // The message box of the row actions: information style, OK only.
@@ -270,4 +296,9 @@ private:
     CxSkinButton* m_ptzButton = nullptr;
     CxSkinButton* m_modifyConfigButton = nullptr;
     CxSkinButton* m_pointSearchButton = nullptr;
+
+    // The hidden upgrade button's walk: its rows, firmware path and worker.
+    std::vector<int> m_upgradeRows;
+    std::string m_upgradePath;
+    std::thread m_upgradeThread;
 };

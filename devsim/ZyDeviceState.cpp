@@ -2,6 +2,7 @@
 
 #include "DeviceState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -71,32 +72,110 @@ std::vector<std::string> items(const std::string& text)
     return out;
 }
 
-CZYChnCodeCfg makeCodec(int channel, const StreamFormat& main, const StreamFormat& sub)
+// What a camera's encoding offers, from the fleet keys codecs, streams, h264_plus and gop_range.
+struct CodecProfile
+{
+    std::vector<int> compressions{7, 8}; // offered; the first is the current one
+    bool sub = true;
+    bool third = false;
+    bool alarm = false;
+    bool h264Plus = true;
+    int minGop = 10;
+    int maxGop = 100;
+};
+
+bool parseCodecs(const std::string& text, std::vector<int>& out)
+{
+    std::vector<int> found;
+    for (const std::string& w : words(text)) {
+        if (w == "h264")
+            found.push_back(7);
+        else if (w == "h265")
+            found.push_back(8);
+        else
+            return false;
+    }
+    if (found.empty())
+        return false;
+    out = found;
+    return true;
+}
+
+bool parseStreams(const std::string& text, CodecProfile& out)
+{
+    CodecProfile p = out;
+    p.sub = p.third = p.alarm = false;
+    for (const std::string& w : words(text)) {
+        if (w == "sub")
+            p.sub = true;
+        else if (w == "third")
+            p.third = true;
+        else if (w == "alarm")
+            p.alarm = true;
+        else if (w != "none")
+            return false;
+    }
+    out = p;
+    return true;
+}
+
+// The sizes a sub (2) or third (3) stream allows beside a main-stream size: fewer beside the
+// small main size, so that the pairing with the alarm stream's size matters.
+std::vector<CZYSize> otherSizes(int stream, const CZYSize& mainSize, const CZYSize& current)
+{
+    std::vector<CZYSize> sizes =
+        stream == 2 ? std::vector<CZYSize>{CZYSize(640, 360), CZYSize(352, 288), CZYSize(320, 240)}
+                    : std::vector<CZYSize>{CZYSize(1280, 720), CZYSize(640, 360)};
+    if (mainSize == CZYSize(1280, 720))
+        sizes.erase(sizes.begin() + 1);
+    if (current.isValid() && std::find(sizes.begin(), sizes.end(), current) == sizes.end())
+        sizes.insert(sizes.begin(), current);
+    return sizes;
+}
+
+CZYChnCodeCfg makeCodec(int channel, const StreamFormat& main, const StreamFormat& sub,
+                        const CodecProfile& profile)
 {
     CZYChnCodeCfg codec;
     codec.m_nChannel = channel;
     const CZYSize mainSize(main.width, main.height);
     const CZYSize subSize(sub.width, sub.height);
-    codec.m_mainResolutions = {{mainSize, 1, main.fps}};
+    // The large size is of another group: switching to or from it makes the device reboot, and
+    // it encodes at 20 frames per second at most.
+    codec.m_mainResolutions = {{mainSize, mainSize == CZYSize(2560, 1440) ? 2 : 1, main.fps}};
     for (const CZYSize& size : {CZYSize(2560, 1440), CZYSize(1920, 1080), CZYSize(1280, 720)}) {
         if (!(size == mainSize))
-            codec.m_mainResolutions.push_back({size, 1, main.fps});
+            codec.m_mainResolutions.push_back(
+                {size, size == CZYSize(2560, 1440) ? 2 : 1, size == CZYSize(2560, 1440) ? 20 : main.fps});
     }
-    // The sub-stream offers the same small sizes whatever the main stream's size is.
-    CZYStreamSupportReType subTypes;
-    subTypes.m_resolutions = {{subSize, 2, sub.fps}};
-    for (const CZYSize& size : {CZYSize(640, 360), CZYSize(352, 288), CZYSize(320, 240)}) {
-        if (!(size == subSize))
-            subTypes.m_resolutions.push_back({size, 2, sub.fps});
+    for (int stream : {2, 3}) {
+        if ((stream == 2 && !profile.sub) || (stream == 3 && !profile.third))
+            continue;
+        for (const CZYResolutionType& mainType : codec.m_mainResolutions) {
+            CZYStreamSupportReType list;
+            list.m_nStream = stream;
+            list.m_mainSize = mainType.GetZYSize();
+            for (const CZYSize& size :
+                 otherSizes(stream, mainType.GetZYSize(), stream == 2 ? subSize : CZYSize()))
+                list.m_resolutions.push_back({size, 3, sub.fps});
+            codec.m_otherResolutions.push_back(list);
+        }
     }
-    codec.m_otherResolutions = {subTypes};
-    codec.m_complexityTypes = {23, 7, 24, 8};
+    const bool h264 =
+        std::find(profile.compressions.begin(), profile.compressions.end(), 7) != profile.compressions.end();
+    const bool h265 =
+        std::find(profile.compressions.begin(), profile.compressions.end(), 8) != profile.compressions.end();
+    if (h264)
+        codec.m_complexityTypes = {23, 7, 24};
+    if (h265)
+        codec.m_complexityTypes.push_back(8);
 
-    auto setUp = [](CZYStreamCodeCfg& s, const CZYResolutionType& type, int fps, int bitrate, int quality) {
+    const int current = profile.compressions.front();
+    auto setUp = [&](CZYStreamCodeCfg& s, const CZYResolutionType& type, int fps, int bitrate, int quality) {
         s.m_bSupported = true;
-        s.m_dwCompressionMask = (1u << 7) | (1u << 8);
-        s.m_nCompression = 7;
-        s.m_nEncProfile = 2;
+        s.m_dwCompressionMask = (h264 ? 1u << 7 : 0u) | (h265 ? 1u << 8 : 0u);
+        s.m_nCompression = current;
+        s.m_nEncProfile = current == 7 ? 2 : 1;
         s.m_bComplexitySupported = true;
         s.m_bComplexityVariable = true;
         s.m_bVideoEnable = true;
@@ -112,10 +191,27 @@ CZYChnCodeCfg makeCodec(int channel, const StreamFormat& main, const StreamForma
         s.m_nBitrate = bitrate;
         s.m_nGop = 20;
         s.m_bHasAbility = true;
-        s.m_bH264PlusSupported = true;
+        s.m_ability.m_wMinGop = static_cast<std::uint16_t>(profile.minGop);
+        s.m_ability.m_wMaxGop = static_cast<std::uint16_t>(profile.maxGop);
+        s.m_bH264PlusSupported = profile.h264Plus;
     };
     setUp(*codec.Stream(1), codec.m_mainResolutions[0], main.fps, 4096, 4);
-    setUp(*codec.Stream(2), subTypes.m_resolutions[0], sub.fps, 512, 3);
+    if (profile.sub)
+        setUp(*codec.Stream(2), {subSize, 3, sub.fps}, sub.fps, 512, 3);
+    if (profile.third)
+        setUp(*codec.Stream(3), {CZYSize(640, 360), 3, sub.fps}, sub.fps, 1024, 3);
+    if (profile.alarm) {
+        // The alarm recording runs smaller than the main stream unless the main stream is small.
+        const CZYSize alarmSize = mainSize == CZYSize(1280, 720) ? CZYSize(1920, 1080) : CZYSize(1280, 720);
+        const CZYResolutionType* alarmType = codec.GetMainstreamSupportResolutionTypeByRetype(alarmSize);
+        setUp(*codec.Stream(4), alarmType ? *alarmType : codec.m_mainResolutions[0], main.fps, 2048, 4);
+    }
+    // Bit rates as the library's table offers them, so that a set-up written back unedited keeps them.
+    for (int stream = 1; stream <= CZYChnCodeCfg::kStreamCount; ++stream) {
+        CZYStreamCodeCfg& s = *codec.Stream(stream);
+        if (s.m_bSupported)
+            s.m_nBitrate = codec.GetStreamBitRateValue(1, s.m_curReType.GetZYSize(), s.m_nQuality, s.m_nFps);
+    }
     return codec;
 }
 
@@ -151,17 +247,43 @@ bool ZyDeviceState::prepare(const DeviceState& device, std::string* error)
         channelName = *v;
 
     deviceInfo = CZYDeviceInfo();
-    deviceInfo.m_wChannelCount = static_cast<std::uint16_t>(recorder ? 0 : count);
+    // A recorder's own (local) channels come before its digital ones.
+    int local = 0;
+    if (const std::string* v = key("local_channels"); v && (!recorder || !toInt(*v, local, 0, kMaxChannels)))
+        bad("local_channels");
+    deviceInfo.m_wChannelCount = static_cast<std::uint16_t>(recorder ? local : count);
     deviceInfo.m_wDigitChannelCount = static_cast<std::uint16_t>(recorder ? count : 0);
     deviceInfo.m_bUvr = recorder;
 
     osd.clear();
     codec.clear();
     fishEyeShow.clear();
-    int fishEye = 0;
+    int fishEye = 1;
     if (const std::string* v = key("fisheye"); v && !toInt(*v, fishEye, 0, 1))
         bad("fisheye");
-    for (int i = 0; i < count; ++i) {
+    CodecProfile codecProfile;
+    if (const std::string* v = key("codecs"); v && !parseCodecs(*v, codecProfile.compressions))
+        bad("codecs");
+    if (const std::string* v = key("streams"); v && !parseStreams(*v, codecProfile))
+        bad("streams");
+    if (const std::string* v = key("h264_plus")) {
+        int on = 1;
+        if (!toInt(*v, on, 0, 1))
+            bad("h264_plus");
+        codecProfile.h264Plus = on == 1;
+    }
+    if (const std::string* v = key("gop_range")) {
+        const auto w = words(*v);
+        int low = 0;
+        int high = 0;
+        if (w.size() != 2 || !toInt(w[0], low, 0, 65535) || !toInt(w[1], high, 0, 65535)) {
+            bad("gop_range");
+        } else {
+            codecProfile.minGop = low;
+            codecProfile.maxGop = high;
+        }
+    }
+    for (int i = 0; i < count + local; ++i) {
         CZYChnOSDCfg o;
         o.m_nChannel = i;
         o.m_nOsdMode = 0;
@@ -171,7 +293,7 @@ bool ZyDeviceState::prepare(const DeviceState& device, std::string* error)
         const std::string name = channelName + std::to_string(i + 1);
         o.SetOSDName(name.c_str(), static_cast<int>(name.size()));
         osd.push_back(o);
-        codec.push_back(makeCodec(i, main, sub));
+        codec.push_back(makeCodec(i, main, sub, codecProfile));
         fishEyeShow.push_back(fishEye);
     }
 

@@ -2,6 +2,7 @@
 
 #include "BitmapResources.h"
 #include "CDlgCapacityCalculator.h"
+#include "CDlgCodecSetting.h"
 #include "CDlgDevInfo.h"
 #include "CDlgHelp.h"
 #include "CDlgMainMenu.h"
@@ -11,6 +12,7 @@
 #include "CDlgSetting.h"
 #include "CDlgTip.h"
 #include "CDlgTransparent.h"
+#include "CModifyConfigDlg.h"
 #include "CountFont.h"
 #include "CxSkinButton.h"
 #include "DialogKeys.h"
@@ -241,9 +243,20 @@ void CKestrelDlg::CreateChildPages()
     links.batchBusy = m_operate;
     links.deviceLogin = m_devInfo;
     links.preview = this;
+    links.upgradeProgress = &CDlgOperate::UpgradeProgressCallback;
+    links.openCodecSetting = [](QWidget* parent, const std::vector<std::string>& deviceUrls, int& successes,
+                                int& failures) {
+        std::vector<CZYUrl> urls(deviceUrls.begin(), deviceUrls.end());
+        CDlgCodecSetting dialog(parent, &urls);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        successes = dialog.SuccessCount();
+        failures = dialog.FailureCount();
+        return accepted;
+    };
 
     m_setting = std::make_unique<CDlgSetting>(this);
     m_setting->hide();
+    m_modifyConfig = std::make_unique<CModifyConfigDlg>(this);
 
     m_currentPageId = kPageDevInfo;
     m_currentPage = m_devInfo;

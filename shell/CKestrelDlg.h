@@ -23,6 +23,7 @@ class CDlgMainMenu;
 class CDlgMsg;
 class CDlgOperate;
 class CDlgSetting;
+class CModifyConfigDlg;
 class CDlgTransparent;
 class CxSkinButton;
 class QFrame;
@@ -97,6 +98,8 @@ public:
     CDlgOperate* Operate() const { return m_operate; }
     CDlgCapacityCalculator* Calculator() const { return m_calculator; }
     CDlgSetting* Setting() const { return m_setting.get(); }
+    // The quick set-up dialog the window keeps; nothing opens it.
+    CModifyConfigDlg* ModifyConfig() const { return m_modifyConfig.get(); }
     CDlgTransparent* Backdrop() const { return m_backdrop; }
     CDlgMsg* PicturePanel() const { return m_picturePanel.get(); }
 
@@ -175,6 +178,7 @@ private:
     CDlgCapacityCalculator* m_calculator = nullptr;
     // A window of its own, so that disabling this window leaves it usable.
     std::unique_ptr<CDlgSetting> m_setting;
+    std::unique_ptr<CModifyConfigDlg> m_modifyConfig;
     CDlgTransparent* m_backdrop = nullptr;
     std::unique_ptr<CDlgMsg> m_picturePanel;
 

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class BusyState;
 class DeviceLoginService;
 class PreviewHost;
 class QObject;
+class QWidget;
 
 // What the main window's pages share. The main window owns one and hands it to every page it
 // creates: the configuration, the device map of the last search with the log-outs waiting for
@@ -38,6 +40,17 @@ public:
         // Opens the per-device settings window of a recorder (its channels); empty while that
         // window does not exist, and then the device list's "channel settings" entry does nothing.
         std::function<void(DeviceRecord& device)> openDeviceSettings;
+        // Runs the encoding dialog modally over the device addresses (zoxa URLs, UTF-8); true
+        // when it ended with OK, with its success and failure counts. Empty: the codec button
+        // does nothing.
+        std::function<bool(QWidget* parent, const std::vector<std::string>& deviceUrls, int& successes,
+                           int& failures)>
+            openCodecSetting;
+        // Runs the batch channel name and resolution dialog over the channel addresses; empty
+        // while that dialog does not exist.
+        std::function<void(QWidget* parent, const std::vector<std::string>& channelUrls)> openBatchChannelConfig;
+        // The batch page's upgrade progress callback, for upgrades started from the device list.
+        void (*upgradeProgress)(int upgradeHandle, int loginHandle, int total, int done, void* context) = nullptr;
     };
 
     // programFolder: the folder of the program, ending with "/".

@@ -114,7 +114,7 @@ TEST_F(DeviceSessionSimTest, ReadsAnswerTheDevicesObjects)
     CZYFishEyeChnShow show;
     show.m_nShow = 77;
     ASSERT_EQ(ZYDeviceIoControl(camera, ZY_CMD_GET_FISHEYE_CHN_SHOW, nullptr, &show, 5000), ZY_OK);
-    EXPECT_EQ(show.m_nShow, 0);
+    EXPECT_EQ(show.m_nShow, 1) << "by default a camera's encoding may be set";
 
     // Queries of channels the device does not have are refused and leave the object alone.
     struct Refused

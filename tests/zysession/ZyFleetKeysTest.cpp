@@ -52,7 +52,7 @@ TEST(ZyFleetKeys, EveryKeyIsRead)
     const DeviceState d = Parse("channels = 3\nmain_stream = 1280x720@30\nsub_stream = 352x288@15\n"
                                 "channel_name = Door \npassword_rule = 0 6 1\n"
                                 "found_cameras = 127.0.9.7:8080 Lobby, 127.0.9.8\n"
-                                "bandwidth = 1M 2M 3M 4M\nptz_presets = 5\nfisheye = 1\nupgrade_key = k1\n",
+                                "bandwidth = 1M 2M 3M 4M\nptz_presets = 5\nfisheye = 0\nupgrade_key = k1\n",
                                 "recorder");
     EXPECT_EQ(d.zy.channelCount(), 3);
     EXPECT_EQ(d.zy.codec[2].GetCurReType(1).GetZYSize(), CZYSize(1280, 720));
@@ -69,7 +69,7 @@ TEST(ZyFleetKeys, EveryKeyIsRead)
     EXPECT_EQ(d.zy.foundCameras.m_entries[1].m_nPort, 80);
     EXPECT_EQ(d.zy.bandwidth[3], "4M");
     EXPECT_EQ(d.zy.presets.coPreset_info_size(), 5);
-    EXPECT_EQ(d.zy.fishEyeShow[0], 1);
+    EXPECT_EQ(d.zy.fishEyeShow[0], 0) << "the default is 1";
     EXPECT_EQ(d.zy.upgradeKey, "k1");
 }
 

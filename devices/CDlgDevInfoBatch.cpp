@@ -1,0 +1,250 @@
+// The device list's batch buttons: the visible codec button and the hidden ones (factory reset,
+// upgrade, reboot, PTZ, channel name and resolution, point search).
+#include "CDlgDevInfo.h"
+#include "CDlgPTZControl.h"
+#include "CDlgTip.h"
+#include "CMyColorListCtrlEx.h"
+#include "CxSkinButton.h"
+#include "DlgPointSearch.h"
+#include "Language.h"
+#include "Scoutlink.h"
+#include "Tool.h"
+#include "Workspace.h"
+#include "ZYCore.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidgetItem>
+
+namespace {
+
+constexpr int kIpColumn = 1;
+constexpr int kTcpPortColumn = 6;
+// The user name that the login prompt presets, for devices logged in without one.
+constexpr const char* kDefaultUserName = "admin";
+
+// A password as the device addresses carry it: every "@" doubled.
+std::string EscapePassword(const std::string& password)
+{
+    std::string escaped;
+    escaped.reserve(password.size());
+    for (char c : password) {
+        escaped.push_back(c);
+        if (c == '@')
+            escaped.push_back('@');
+    }
+    return escaped;
+}
+
+// The plain box of the hidden controls: no language key, the exclamation picture.
+void ShowPlainWarning(QWidget* parent, const char* utf8Text)
+{
+    CDlgTip box(parent);
+    box.SetMessage(QString::fromUtf8(utf8Text), QStringLiteral("Kestrel"), false, true,
+                   CDlgTip::kStyleWarning);
+    box.exec();
+}
+
+} // namespace
+
+std::vector<int> CDlgDevInfo::CheckedRows() const
+{
+    std::vector<int> rows;
+    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row) {
+        if (m_deviceList->topLevelItem(row)->checkState(0) == Qt::Checked)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> CDlgDevInfo::CheckedCameraUrls(bool& refused) const
+{
+    refused = false;
+    std::vector<std::string> urls;
+    const DeviceRecord* reference = nullptr;
+    std::string panelPassword;
+    Tool::WideToUtf8(m_passwordEdit->text(), panelPassword);
+    for (int row : CheckedRows()) {
+        const DeviceRecord* record = RecordAt(row);
+        if (record == nullptr)
+            continue;
+        if (reference == nullptr)
+            reference = record;
+        if (record->isIpc == 0 || record->model != reference->model) {
+            refused = true;
+            return {};
+        }
+        const std::string user = record->userName.empty() ? std::string(kDefaultUserName) : record->userName;
+        const std::string password =
+            EscapePassword(record->password.empty() ? panelPassword : record->password);
+        const std::string host = record->ip + ":" + std::to_string(record->tcpPort) + "/";
+        urls.push_back(password.empty() ? "zoxa://" + user + "@" + host
+                                        : "zoxa://" + user + ":" + password + "@" + host);
+    }
+    return urls;
+}
+
+void CDlgDevInfo::OnBnClickedCodecSetting()
+{
+    bool refused = false;
+    const std::vector<std::string> urls = CheckedCameraUrls(refused);
+    if (refused) {
+        CDlgTip::ShowMessage(this, CLanguage::Text("OnlySupportIPC"), CDlgTip::kStyleWarning);
+        return;
+    }
+    if (urls.empty()) {
+        CDlgTip::ShowMessage(this, CLanguage::Text("msg.Sel_one_dev_first"), CDlgTip::kStyleWarning);
+        return;
+    }
+    const auto& open = m_workspace.PageLinks().openCodecSetting;
+    if (!open)
+        return;
+    int successes = 0;
+    int failures = 0;
+    if (!open(this, urls, successes, failures))
+        return;
+    successes = std::max(successes, 0);
+    failures = std::max(failures, 0);
+    m_totalValueLabel->setText(QString::number(successes + failures));
+    m_successValueLabel->setText(QString::number(successes));
+    m_failureValueLabel->setText(QString::number(failures));
+}
+
+void CDlgDevInfo::OnBnClickedFactoryReset()
+{
+    for (int row : CheckedRows()) {
+        DeviceRecord* record = nullptr;
+        int error = 0;
+        LoginDeviceAt(row, &record, error);
+        if (record != nullptr)
+            SDK_RestoreDefaults(record->loginHandle, 0x80000000u);
+    }
+}
+
+void CDlgDevInfo::OnBnClickedBrowse()
+{
+    const QString current = m_upgradeFileEdit->text();
+    const int slash = static_cast<int>(
+        std::max(current.lastIndexOf(QLatin1Char('/')), current.lastIndexOf(QLatin1Char('\\'))));
+    const QString folder = slash > 1 ? current.left(slash) : QString();
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), folder, QStringLiteral("Upgrade files (*.upf);;bin files (*.bin);;All files (*.*)"));
+    if (!path.isEmpty())
+        m_upgradeFileEdit->setText(path);
+}
+
+void CDlgDevInfo::OnBnClickedUpgrade()
+{
+    std::string path;
+    Tool::WideToAnsi(m_upgradeFileEdit->text(), path);
+    if (path.empty()) {
+        CDlgTip::ShowMessage(this, CLanguage::Text("info.select_upgrade_file"), CDlgTip::kStyleInformation);
+        return;
+    }
+    // One walk at a time: a second press waits for the first walk, which only starts sessions.
+    if (m_upgradeThread.joinable())
+        m_upgradeThread.join();
+    m_upgradeRows = CheckedRows();
+    m_upgradePath = path;
+    m_upgradeThread = std::thread([this] { UpgradeThreadProc(this); });
+}
+
+void CDlgDevInfo::UpgradeThreadProc(CDlgDevInfo* panel)
+{
+    const auto progress = panel->m_workspace.PageLinks().upgradeProgress;
+    for (int row : panel->m_upgradeRows) {
+        DeviceRecord* record = nullptr;
+        int error = 0;
+        const int login = panel->RunOnPanelThread([&] { return panel->LoginDeviceAt(row, &record, error); });
+        if (login == -2)
+            return;
+        if (record == nullptr || login != 1)
+            continue;
+        int loginHandle = 0;
+        panel->RunOnPanelThread([&] { return loginHandle = record->loginHandle; });
+        const int session = SDK_UpgradeOpen(loginHandle, panel->m_upgradePath.c_str(), progress, record, 0);
+        if (session == 0)
+            continue;
+        if (SDK_UpgradeStart(session) != 0) {
+            // The record belongs to the panel's thread, which the progress messages read it on.
+            panel->RunOnPanelThread([&] {
+                record->upgradeHandle = session;
+                record->upgradeItem = row;
+                return 1;
+            });
+        } else {
+            SDK_UpgradeClose(session);
+        }
+    }
+}
+
+void CDlgDevInfo::OnBnClickedReboot()
+{
+    for (int row : CheckedRows()) {
+        DeviceRecord* record = nullptr;
+        int error = 0;
+        if (LoginDeviceAt(row, &record, error) == -1)
+            return;
+        if (record == nullptr)
+            continue;
+        QTreeWidgetItem* item = m_deviceList->topLevelItem(row);
+        const QString ip = QString::fromStdString(record->ip);
+        if (SDK_Reboot(record->loginHandle) == 1) {
+            SDK_Logout(record->loginHandle);
+            item->setText(kIpColumn, QStringLiteral("%1  %2").arg(ip, QStringLiteral("成功")));
+            record->loggedIn = 0;
+            record->loginHandle = 0;
+            UpdateLoginState(record->mac, 0);
+        } else {
+            item->setText(kIpColumn, QStringLiteral("%1  %2").arg(ip, QStringLiteral("失败")));
+        }
+    }
+}
+
+void CDlgDevInfo::OnBnClickedPtz()
+{
+    if (m_previewUrl.empty()) {
+        ShowPlainWarning(this, "请登录设备!");
+        return;
+    }
+    ZYHANDLE session = 0;
+    ZYDeviceOpen(&session, CZYUrl(m_previewUrl), 0, nullptr);
+    CDlgPTZControl dialog(this, session);
+    dialog.exec();
+}
+
+std::vector<std::string> CDlgDevInfo::CheckedChannelUrls() const
+{
+    std::string user;
+    std::string password;
+    Tool::WideToUtf8(m_userNameEdit->text(), user);
+    Tool::WideToUtf8(m_passwordEdit->text(), password);
+    password = EscapePassword(password);
+    std::vector<std::string> urls;
+    for (int row : CheckedRows()) {
+        const QTreeWidgetItem* item = m_deviceList->topLevelItem(row);
+        std::string ip;
+        std::string port;
+        Tool::WideToUtf8(item->text(kIpColumn), ip);
+        Tool::WideToUtf8(item->text(kTcpPortColumn), port);
+        const std::string tail = ip + ":" + port + "/mode=real&idc=1&ids=1";
+        urls.push_back(password.empty() ? "zoxa://" + user + "@" + tail
+                                        : "zoxa://" + user + ":" + password + "@" + tail);
+    }
+    return urls;
+}
+
+void CDlgDevInfo::OnBnClickedModifyConfig()
+{
+    const std::vector<std::string> urls = CheckedChannelUrls();
+    if (const auto& open = m_workspace.PageLinks().openBatchChannelConfig)
+        open(this, urls);
+}
+
+void CDlgDevInfo::OnBnClickedPointSearch()
+{
+    DlgPointSearch dialog(this, m_workspace);
+    dialog.exec();
+}
