@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 namespace {
 

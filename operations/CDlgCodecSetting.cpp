@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -120,9 +122,9 @@ void CDlgCodecSetting::CreateControls()
         m_labels.emplace_back(widget, key);
         return widget;
     };
-    const auto combo = [this](int x, int row, const char* name) {
+    const auto combo = [this](int x, int row, const QString& name) {
         auto* list = new QComboBox(this);
-        list->setObjectName(QString::fromLatin1(name));
+        list->setObjectName(name);
         list->setGeometry(Cell(x, row, kControlWidth));
         return list;
     };
@@ -133,13 +135,9 @@ void CDlgCodecSetting::CreateControls()
     }
     m_h264PlusLabel = label(kLeftLabelX, kH264PlusRow, kRowKeys[kH264PlusRow]);
 
-    m_channelList = combo(kLeftControlX, kChannelRow, "channelList");
+    m_channelList = combo(kLeftControlX, kChannelRow, QStringLiteral("channelList"));
     const auto column = [&](Column& c, int x, const char* side) {
-        const auto name = [side](const char* what) {
-            static thread_local std::string text;
-            text = std::string(side) + what;
-            return text.c_str();
-        };
+        const auto name = [side](const char* what) { return QLatin1String(side) + QLatin1String(what); };
         c.stream = combo(x, kStreamRow, name("StreamList"));
         c.compression = combo(x, kCompressionRow, name("CompressionList"));
         c.profile = combo(x, kProfileRow, name("ProfileList"));
@@ -153,7 +151,7 @@ void CDlgCodecSetting::CreateControls()
         c.quality = combo(x, kQualityRow, name("QualityList"));
         c.bitRate = combo(x, kBitRateRow, name("BitRateList"));
         c.iFrameInterval = new QLineEdit(this);
-        c.iFrameInterval->setObjectName(QString::fromLatin1(name("IFrameEdit")));
+        c.iFrameInterval->setObjectName(name("IFrameEdit"));
         c.iFrameInterval->setGeometry(Cell(x, kIFrameRow, kControlWidth / 2));
         c.iFrameRange = new QLabel(this);
         c.iFrameRange->setGeometry(Cell(x + kControlWidth / 2 + 4, kIFrameRow, kControlWidth / 2));
@@ -529,9 +527,19 @@ void CDlgCodecSetting::FillMainStream()
 void CDlgCodecSetting::FillSubStream()
 {
     const int stream = RightStream();
-    if (stream == 0 || m_channelConfig == nullptr)
-        return;
     Column& c = m_right;
+    if (stream == 0) {
+        // A channel without a sub or third stream shows an empty right column.
+        for (QComboBox* list :
+             {c.compression, c.profile, c.resolution, c.frameRate, c.rateControl, c.quality, c.bitRate})
+            list->clear();
+        c.sizes.clear();
+        c.iFrameInterval->clear();
+        c.iFrameRange->clear();
+        return;
+    }
+    if (m_channelConfig == nullptr)
+        return;
     c.compression->clear();
     if (m_channelConfig->GetIsSupportCompressionFormat(kSubStream, kH264))
         c.compression->addItem(QStringLiteral("H.264"), kH264);

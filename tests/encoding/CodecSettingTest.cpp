@@ -367,6 +367,8 @@ TEST_F(CodecSettingTest, FisheyeChannelCannotBeSaved)
     EXPECT_FALSE(dialog->SaveButton()->isEnabled());
     EXPECT_FALSE(dialog->RefreshButton()->isEnabled());
     EXPECT_EQ(dialog->Right().stream->count(), 0);
+    EXPECT_EQ(dialog->Right().resolution->count(), 0) << "no right stream, nothing to show";
+    EXPECT_EQ(dialog->Right().compression->count(), 0);
     EXPECT_FALSE(dialog->Right().rateControl->isEnabled());
 }
 
