@@ -1,5 +1,7 @@
 #include "CDlgOperate.h"
 
+#include "ToolButtonSkin.h"
+
 #include "BitmapResources.h"
 #include "CDlgConfiguration.h"
 #include "CDlgModifyPassword.h"
@@ -27,54 +29,6 @@ namespace {
 const QColor kSelectedTextColour(Qt::white);
 const QColor kNormalTextColour(Qt::black);
 const QColor kFrameColour(243, 245, 247);
-
-enum class ToolGlyph
-{
-    Find,
-    All
-};
-
-// Faces of the Find and All buttons: a rounded tile with a line glyph.
-QImage ToolFace(ToolGlyph glyph, CxSkinButton::Face face)
-{
-    QImage image(28, 28, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor tile(232, 234, 238);
-    QColor ink(49, 49, 49);
-    if (face == CxSkinButton::Face::Pressed) {
-        tile = QColor(112, 180, 255);
-        ink = Qt::white;
-    } else if (face == CxSkinButton::Face::Hover) {
-        tile = QColor(214, 230, 255);
-    } else if (face == CxSkinButton::Face::Disabled) {
-        tile = QColor(242, 242, 242);
-        ink = QColor(170, 170, 170);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tile);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 27, 27), 5, 5);
-    painter.setPen(QPen(ink, 2));
-    painter.setBrush(Qt::NoBrush);
-    if (glyph == ToolGlyph::Find) {
-        painter.drawEllipse(QPointF(12, 12), 6, 6);
-        painter.drawLine(QPointF(16.5, 16.5), QPointF(22, 22));
-    } else {
-        for (int y : {8, 14, 20}) {
-            painter.drawPoint(QPointF(7, y));
-            painter.drawLine(QPointF(11, y), QPointF(21, y));
-        }
-    }
-    return image;
-}
-
-void SetToolSkin(CxSkinButton* button, ToolGlyph glyph)
-{
-    using Face = CxSkinButton::Face;
-    button->SetSkin(ToolFace(glyph, Face::Normal), ToolFace(glyph, Face::Pressed),
-                    ToolFace(glyph, Face::Hover), ToolFace(glyph, Face::Disabled));
-}
 
 } // namespace
 
@@ -200,8 +154,8 @@ void CDlgOperate::LayoutControls()
 
 void CDlgOperate::InitSkins()
 {
-    SetToolSkin(m_findButton, ToolGlyph::Find);
-    SetToolSkin(m_allButton, ToolGlyph::All);
+    SetToolButtonSkin(m_findButton, ToolGlyph::Find);
+    SetToolButtonSkin(m_allButton, ToolGlyph::All);
     for (CxSkinButton* button : {m_rebootButton, m_factoryResetButton, m_passwordButton, m_portsButton,
                                  m_upgradeButton, m_configButton})
         button->SetSkin(BitmapResources::kStandardNormal, BitmapResources::kStandardPressed,
