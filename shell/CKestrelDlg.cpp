@@ -3,6 +3,7 @@
 #include "BitmapResources.h"
 #include "CDlgCapacityCalculator.h"
 #include "CDlgDevInfo.h"
+#include "CDlgDevsOperation.h"
 #include "CDlgHelp.h"
 #include "CDlgMainMenu.h"
 #include "CDlgMsg.h"
@@ -241,6 +242,10 @@ void CKestrelDlg::CreateChildPages()
     links.batchBusy = m_operate;
     links.deviceLogin = m_devInfo;
     links.preview = this;
+    links.openDeviceSettings = [this](DeviceRecord& device) {
+        CDlgDevsOperation window(this, &device, m_devInfo);
+        window.exec();
+    };
 
     m_setting = std::make_unique<CDlgSetting>(this);
     m_setting->hide();
