@@ -197,8 +197,8 @@ void CDlgChannelSetting::OnInitDialog(DeviceLoginService* login)
     SetCaptions();
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_bandwidthInLabel, m_bandwidthInValue, m_bandwidthOutLabel, m_bandwidthOutValue,
-             m_typeEnableCheck, m_typeCombo, m_protocolCombo, m_syncCombo, m_channelIdEdit,
-             m_mainStreamEdit, m_subStreamEdit, m_protocolFilterCombo, m_autoIpButton, m_copyButton})
+             m_typeEnableCheck, m_typeCombo, m_protocolCombo, m_syncCombo, m_channelIdEdit, m_mainStreamEdit,
+             m_subStreamEdit, m_protocolFilterCombo, m_autoIpButton, m_copyButton})
         w->hide();
     m_timers.setTimer(kStateTimerId, kTimerPeriodMs);
     m_timers.setTimer(kBandwidthTimerId, kTimerPeriodMs);
@@ -239,9 +239,9 @@ void CDlgChannelSetting::SetCaptions()
     m_passwordLabel->setText(CLanguage::Text("Password"));
     m_statusLabel->setText(CLanguage::Text("Status"));
     const std::pair<CxSkinButton*, const char*> buttons[] = {
-        {m_searchButton, "Srh"},       {m_quickSetButton, "QuickSet"}, {m_addButton, "Add"},
-        {m_clearAllButton, "ClearAll"}, {m_deleteButton, "Delete"},    {m_saveButton, "Save"},
-        {m_refreshButton, "Refresh"},  {m_autoIpButton, "Autoip"},     {m_copyButton, "Copy"}};
+        {m_searchButton, "Srh"},        {m_quickSetButton, "QuickSet"}, {m_addButton, "Add"},
+        {m_clearAllButton, "ClearAll"}, {m_deleteButton, "Delete"},     {m_saveButton, "Save"},
+        {m_refreshButton, "Refresh"},   {m_autoIpButton, "Autoip"},     {m_copyButton, "Copy"}};
     for (const auto& [b, key] : buttons)
         b->SetCaption(CLanguage::Text(key));
     m_typeEnableCheck->setText(CLanguage::Text("TypeEnable"));
@@ -266,7 +266,8 @@ int CDlgChannelSetting::CurrentChannelIndex() const
 bool CDlgChannelSetting::ReadTable()
 {
     CZYChannelSetting table;
-    m_tableRead = ZYDeviceIoControl(m_session, ZY_CMD_GET_CHANNEL_SETTING, nullptr, &table, kTimeoutMs) == ZY_OK;
+    m_tableRead =
+        ZYDeviceIoControl(m_session, ZY_CMD_GET_CHANNEL_SETTING, nullptr, &table, kTimeoutMs) == ZY_OK;
     // A failed read must never leave an older table behind to be written back later.
     m_table = m_tableRead ? table : CZYChannelSetting();
     return m_tableRead;

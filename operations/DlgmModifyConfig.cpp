@@ -16,9 +16,7 @@
 DlgmModifyConfig::DlgmModifyConfig(QWidget* parent, const QStringList& deviceUrls)
     : QDialog(parent), m_deviceUrls(deviceUrls), m_nameEdit(new QLineEdit(this)),
       m_resolutionBox(new QComboBox(this)), m_modifyButton(new QPushButton(this)),
-      m_failureBox([](QWidget* owner, const QString& text) {
-          QMessageBox::warning(owner, QString(), text);
-      })
+      m_failureBox([](QWidget* owner, const QString& text) { QMessageBox::warning(owner, QString(), text); })
 {
     setObjectName(QStringLiteral("DlgmModifyConfig"));
     setWindowTitle(QStringLiteral("修改配置"));
@@ -119,7 +117,8 @@ bool DlgmModifyConfig::ModifyDevice(const QString& url, RunResult& result)
     ZYDeviceIoControl(session, ZY_CMD_SET_OSD_CFG, &osd, nullptr, kTimeoutMs);
 
     const ModifyConfigText::Size size = ModifyConfigText::ParseResolution(m_resolutionBox->currentText());
-    channel->SetCurReType(1, channel->GetMainstreamSupportResolutionTypeByRetype(CZYSize(size.width, size.height)));
+    channel->SetCurReType(
+        1, channel->GetMainstreamSupportResolutionTypeByRetype(CZYSize(size.width, size.height)));
     ZYDeviceIoControl(session, ZY_CMD_SET_CODEC_CFG, &codec, nullptr, kTimeoutMs);
     ++result.written;
     return true;

@@ -416,7 +416,8 @@ TEST_F(ChannelSettingTest, BandwidthShowsWhenTheRecorderGivesIt)
     OpenWindow();
     EXPECT_FALSE(Label("bandwidthInValue")->isVisible());
     Page()->Timers().fire(CDlgChannelSetting::kBandwidthTimerId);
-    for (const char* name : {"bandwidthInLabel", "bandwidthInValue", "bandwidthOutLabel", "bandwidthOutValue"})
+    for (const char* name :
+         {"bandwidthInLabel", "bandwidthInValue", "bandwidthOutLabel", "bandwidthOutValue"})
         EXPECT_TRUE(Label(name)->isVisible()) << name;
     EXPECT_EQ(Label("bandwidthInValue")->text(), QStringLiteral("24Mbps/160Mbps"));
     EXPECT_EQ(Label("bandwidthOutValue")->text(), QStringLiteral("8Mbps/80Mbps"));
@@ -428,7 +429,8 @@ TEST_F(ChannelSettingTest, RefusedBandwidthKeepsItsControlsHidden)
     StartFleet("bandwidth = off\n");
     OpenWindow();
     Page()->Timers().fire(CDlgChannelSetting::kBandwidthTimerId);
-    for (const char* name : {"bandwidthInLabel", "bandwidthInValue", "bandwidthOutLabel", "bandwidthOutValue"})
+    for (const char* name :
+         {"bandwidthInLabel", "bandwidthInValue", "bandwidthOutLabel", "bandwidthOutValue"})
         EXPECT_FALSE(Label(name)->isVisible()) << name;
 }
 
@@ -466,7 +468,8 @@ TEST_F(ChannelSettingTest, ScreensInEnglishAndChinese)
         const QImage picture = m_window->grab().toImage();
         EXPECT_FALSE(picture.isNull());
         EXPECT_EQ(Page()->StatusText(), CLanguage::Text("NoConfig"));
-        EXPECT_EQ(Page()->ChannelCombo()->itemText(0), QStringLiteral("1-") + CLanguage::Text("info_chtype.net"));
+        EXPECT_EQ(Page()->ChannelCombo()->itemText(0),
+                  QStringLiteral("1-") + CLanguage::Text("info_chtype.net"));
         const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);

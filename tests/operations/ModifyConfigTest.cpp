@@ -26,8 +26,8 @@ TEST(ModifyConfigTextTest, NameIsCutToThirtyTwoUtf8Bytes)
     const Case cases[] = {
         {QString(33, QLatin1Char('a')), QString(32, QLatin1Char('a'))},
         {QString(32, QLatin1Char('a')), QString(32, QLatin1Char('a'))},
-        {ten3 + QChar(0x901A), ten3},                                  // 33 bytes -> 30
-        {QStringLiteral("ab") + ten3, QStringLiteral("ab") + ten3},    // 32 bytes pass
+        {ten3 + QChar(0x901A), ten3},                               // 33 bytes -> 30
+        {QStringLiteral("ab") + ten3, QStringLiteral("ab") + ten3}, // 32 bytes pass
         {QStringLiteral("abc") + ten3, QStringLiteral("abc") + QString(9, QChar(0x901A))},
         {QString(8, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(7),
          QString(8, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(6)}, // 36 -> 32
@@ -46,9 +46,15 @@ TEST(ModifyConfigTextTest, ResolutionTextGivesWidthAndHeight)
         int height;
     };
     const Case cases[] = {
-        {"1280*720(720p)", 1280, 720}, {"1280*720", 1280, 720},   {"720", 720, 720},
-        {"1920*1080(1080p)", 1920, 1080}, {"abc", 0, 0},          {"-5*7x", -5, 7},
-        {"*480", 0, 480},              {"(1280*720)", 0, 0},      {" 640 * 360", 640, 360},
+        {"1280*720(720p)", 1280, 720},
+        {"1280*720", 1280, 720},
+        {"720", 720, 720},
+        {"1920*1080(1080p)", 1920, 1080},
+        {"abc", 0, 0},
+        {"-5*7x", -5, 7},
+        {"*480", 0, 480},
+        {"(1280*720)", 0, 0},
+        {" 640 * 360", 640, 360},
     };
     for (const Case& c : cases) {
         const ModifyConfigText::Size size = ModifyConfigText::ParseResolution(QString::fromUtf8(c.text));
@@ -102,7 +108,10 @@ protected:
         return dialog;
     }
     kestrel::devsim::DeviceState Device(std::size_t i) const { return m_simulator->snapshot(i); }
-    std::string Name(std::size_t i) const { return Device(i).zy.osd.empty() ? "" : Device(i).zy.osd[0].GetOSDName(); }
+    std::string Name(std::size_t i) const
+    {
+        return Device(i).zy.osd.empty() ? "" : Device(i).zy.osd[0].GetOSDName();
+    }
     CZYSize MainSize(std::size_t i) const
     {
         return Device(i).zy.codec.empty() ? CZYSize() : Device(i).zy.codec[0].GetCurReType(1).GetZYSize();
