@@ -80,6 +80,8 @@ std::int32_t ZyConfigHandler::apply(ZyDeviceState& s, std::uint32_t command,
                                     const std::vector<std::uint8_t>& body, std::vector<std::uint8_t>& answer)
 {
     answer.clear();
+    if (s.refusedCommands.count(command) != 0)
+        return st::Refused;
     switch (command) {
     case kGetDeviceInfo:
         return reply(s.deviceInfo, answer);
@@ -112,16 +114,22 @@ std::int32_t ZyConfigHandler::apply(ZyDeviceState& s, std::uint32_t command,
         // The table is the device's: its size and its protocol list are not the caller's to change.
         if (table.GetChnCount() != s.channels.GetChnCount())
             return st::Refused;
+        const std::vector<CZYSingleChnSetting> before = s.channels.m_channels;
         s.channels.m_channels = table.m_channels;
         for (std::size_t i = 0; i < s.channels.m_channels.size() && i < s.channelStates.m_states.size();
              ++i) {
             const CZYSingleChnSetting& c = s.channels.m_channels[i];
             CZYChannelState& state = s.channelStates.m_states[i];
-            // The simulated cameras always answer: a channel with an address and enabled connects.
-            state.m_nState = c.m_strIp.empty() ? CZYChannelState::kNoConfig
-                             : !c.m_bEnable    ? CZYChannelState::kDisabled
-                                               : CZYChannelState::kConnected;
-            state.m_bMainValid = state.m_nState == CZYChannelState::kConnected;
+            // The simulated cameras always answer: a channel with an address and enabled connects,
+            // one that was just given a new camera is seen connecting first (until the next read).
+            const bool newCamera = c.m_strIp != before[i].m_strIp;
+            state.m_nState = c.m_strIp.empty()                          ? CZYChannelState::kNoConfig
+                             : !c.m_bEnable                             ? CZYChannelState::kDisabled
+                             : newCamera                                ? CZYChannelState::kConnecting
+                             : state.m_nState == CZYChannelState::kConnecting ? CZYChannelState::kConnecting
+                                                                              : CZYChannelState::kConnected;
+            state.m_bMainValid = state.m_nState == CZYChannelState::kConnected ||
+                                 state.m_nState == CZYChannelState::kConnecting;
             state.m_bSubValid = state.m_bMainValid;
             state.m_mainSize = state.m_bMainValid ? CZYSize(1920, 1080) : CZYSize();
             state.m_subSize = state.m_bSubValid ? CZYSize(640, 360) : CZYSize();
@@ -131,8 +139,15 @@ std::int32_t ZyConfigHandler::apply(ZyDeviceState& s, std::uint32_t command,
     }
     case kSearchIpc:
         return reply(s.foundCameras, answer);
-    case kGetChannelsState:
-        return reply(s.channelStates, answer);
+    case kGetChannelsState: {
+        const std::int32_t status = reply(s.channelStates, answer);
+        // A connecting channel has connected by the next look.
+        for (CZYChannelState& state : s.channelStates.m_states) {
+            if (state.m_nState == CZYChannelState::kConnecting)
+                state.m_nState = CZYChannelState::kConnected;
+        }
+        return status;
+    }
     case kGetCodec: {
         CZYCodeCfg query;
         if (!decode(body, query))
@@ -227,6 +242,8 @@ std::int32_t ZyConfigHandler::apply(ZyDeviceState& s, std::uint32_t command,
         return st::Ok;
     }
     case kBandwidth: {
+        if (s.refuseBandwidth)
+            return st::Refused;
         ZYFieldWriter writer;
         for (std::size_t i = 0; i < s.bandwidth.size(); ++i)
             writer.PutText(static_cast<std::uint16_t>(i + 1), s.bandwidth[i]);

@@ -324,6 +324,7 @@ bool ZyDeviceState::prepare(const DeviceState& device, std::string* error)
         for (int i = 0; i < count; ++i) {
             CZYSingleChnSetting c;
             c.m_nType = 1;
+            c.m_bEnable = true; // a recorder's channels record once they are given a camera
             c.m_nPort = 80;
             c.m_strUserName = "admin";
             channels.m_channels.push_back(c);
@@ -340,12 +341,22 @@ bool ZyDeviceState::prepare(const DeviceState& device, std::string* error)
             CZYSearchIPCEntry e;
             e.m_strIp = w[0].substr(0, colon);
             e.m_nPort = 80;
+            // An optional third word names the recorder's interface: lan1.. (0..) or wlan (5).
+            bool interfaceOk = true;
+            if (w.size() == 3) {
+                if (w[2] == "wlan")
+                    e.m_nInterface = CZYSearchIPCEntry::kWlanInterface;
+                else
+                    interfaceOk = w[2].rfind("lan", 0) == 0 && toInt(w[2].substr(3), e.m_nInterface, 1, 4);
+                if (interfaceOk && w[2] != "wlan")
+                    e.m_nInterface -= 1;
+            }
             if ((colon != std::string::npos && !toInt(w[0].substr(colon + 1), e.m_nPort, 1, 65535)) ||
-                w.size() > 2 || e.m_strIp.empty() || e.m_strIp.size() > 15) {
+                w.size() > 3 || !interfaceOk || e.m_strIp.empty() || e.m_strIp.size() > 15) {
                 bad("found_cameras");
                 continue;
             }
-            e.m_strHostName = w.size() == 2 ? w[1] : e.m_strIp;
+            e.m_strHostName = w.size() >= 2 ? w[1] : e.m_strIp;
             foundCameras.m_entries.push_back(e);
         }
     }
@@ -365,7 +376,10 @@ bool ZyDeviceState::prepare(const DeviceState& device, std::string* error)
     tourEnabled = false;
 
     bandwidth = {"24Mbps", "8Mbps", "160Mbps", "80Mbps"};
-    if (const std::string* v = key("bandwidth")) {
+    refuseBandwidth = false;
+    if (const std::string* v = key("bandwidth"); v && *v == "off") {
+        refuseBandwidth = true;
+    } else if (v) {
         const auto w = words(*v);
         bool fits = w.size() == 4;
         for (const auto& t : w)
@@ -374,6 +388,16 @@ bool ZyDeviceState::prepare(const DeviceState& device, std::string* error)
             std::copy(w.begin(), w.end(), bandwidth.begin());
         else
             bad("bandwidth");
+    }
+    refusedCommands.clear();
+    if (const std::string* v = key("refuse_commands")) {
+        for (const std::string& word : words(*v)) {
+            int command = 0;
+            if (toInt(word, command, 1, 0xFFFFFF))
+                refusedCommands.insert(static_cast<unsigned>(command));
+            else
+                bad("refuse_commands");
+        }
     }
     if (const std::string* v = key("upgrade_key"); v && !v->empty())
         upgradeKey = *v;

@@ -11,6 +11,7 @@
 #include "CZYSearchIPCInfo.h"
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct ZyDeviceState
     bool tourEnabled = false;
     CZYPasswordRule passwordRule;
     std::array<std::string, 4> bandwidth; // in, out, in limit, out limit
+    bool refuseBandwidth = false;          // fleet key bandwidth = off
+    std::set<unsigned> refusedCommands;    // fleet key refuse_commands: refused session commands
     std::string upgradeKey = "61619090242473735858030347471212";
 
     // What arrived, for tests to read.

@@ -4,6 +4,7 @@
 #include "CDlgCapacityCalculator.h"
 #include "CDlgCodecSetting.h"
 #include "CDlgDevInfo.h"
+#include "CDlgDevsOperation.h"
 #include "CDlgHelp.h"
 #include "CDlgMainMenu.h"
 #include "CDlgMsg.h"
@@ -16,6 +17,7 @@
 #include "CountFont.h"
 #include "CxSkinButton.h"
 #include "DialogKeys.h"
+#include "DlgmModifyConfig.h"
 #include "Language.h"
 #include "MainWindowPictures.h"
 #include "Scoutlink.h"
@@ -252,6 +254,17 @@ void CKestrelDlg::CreateChildPages()
         successes = dialog.SuccessCount();
         failures = dialog.FailureCount();
         return accepted;
+    };
+    links.openDeviceSettings = [this](DeviceRecord& device) {
+        CDlgDevsOperation window(this, &device, m_devInfo);
+        window.exec();
+    };
+    links.openBatchChannelConfig = [](QWidget* parent, const std::vector<std::string>& channelUrls) {
+        QStringList urls;
+        for (const std::string& url : channelUrls)
+            urls << QString::fromStdString(url);
+        DlgmModifyConfig dialog(parent, urls);
+        dialog.exec();
     };
 
     m_setting = std::make_unique<CDlgSetting>(this);

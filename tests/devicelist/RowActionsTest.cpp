@@ -3,6 +3,7 @@
 // and the model change with its refusals.
 #include "BusyState.h"
 #include "CDlgDevInfo.h"
+#include "CDlgDevsOperation.h"
 #include "CDlgLoginLocal.h"
 #include "CDlgModifyModel.h"
 #include "CDlgModifyNetworkNew.h"
@@ -455,8 +456,25 @@ TEST_F(RowActions, PortsChangedRefreshesThePortColumns)
 TEST_F(RowActions, ChannelSettingReachesTheSettingsHookWithTheRecorder)
 {
     const int row = RowOfMac(kRecorderD);
-    // Without the settings window nothing happens.
-    EXPECT_TRUE(RightClick(CellPoint(row, 1), [](QMenu* menu) { Choose(menu, "ck.ChannelSetting"); }));
+    {
+        // The main window's hook runs the recorder's channel window, after the login.
+        ModalAnswerer<CDlgLoginLocal> prompts([](CDlgLoginLocal* prompt) {
+            prompt->PasswordEdit()->setText(QStringLiteral("zeduv"));
+            QTest::mouseClick(prompt->OkButton(), Qt::LeftButton);
+        });
+        bool opened = false;
+        QString title;
+        ModalAnswerer<CDlgDevsOperation> windows([&](CDlgDevsOperation* window) {
+            opened = window->Opened();
+            title = window->windowTitle();
+            window->reject();
+        });
+        EXPECT_TRUE(RightClick(CellPoint(row, 1), [](QMenu* menu) { Choose(menu, "ck.ChannelSetting"); }));
+        EXPECT_EQ(windows.Count(), 1);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(title, Lang("ck.ChannelSetting"));
+    }
+    EXPECT_EQ(Record(kRecorderD).loggedIn, 1);
     QStringList opened;
     m_window->SharedWorkspace().PageLinks().openDeviceSettings = [&](DeviceRecord& device) {
         opened << QString::fromStdString(device.mac);

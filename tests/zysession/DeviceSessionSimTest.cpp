@@ -231,7 +231,12 @@ TEST_F(DeviceSessionSimTest, ChannelTableReadModifyWriteChangesOnlyThatChannel)
     CZYChannelSetting expected = before.channels;
     *expected.GetChnSetting(2) = *entry;
     EXPECT_EQ(after.channels.Serialize(), expected.Serialize()) << "other channels untouched";
-    EXPECT_EQ(after.channelStates.GetChnState(2)->m_nState, CZYChannelState::kConnected);
+    // A channel just given a camera connects first and has connected by the next state read.
+    EXPECT_EQ(after.channelStates.GetChnState(2)->m_nState, CZYChannelState::kConnecting);
+    CZYChannelsState seen;
+    ASSERT_EQ(ZYDeviceIoControl(recorder, ZY_CMD_GET_CHANNELS_STATE, nullptr, &seen, 5000), ZY_OK);
+    EXPECT_EQ(seen.GetChnState(2)->m_nState, CZYChannelState::kConnecting);
+    EXPECT_EQ(Device(1).zy.channelStates.GetChnState(2)->m_nState, CZYChannelState::kConnected);
     EXPECT_EQ(after.channelStates.GetChnState(0)->m_nState, before.channelStates.GetChnState(0)->m_nState);
 
     // A table of another size is refused and changes nothing.

@@ -1,0 +1,483 @@
+#include "CDlgChannelSetting.h"
+#include "CDlgDevsOperation.h"
+#include "CDlgTip.h"
+#include "CMyColorListCtrlEx.h"
+#include "CZYChannelSetting.h"
+#include "CZYUrl.h"
+#include "CxSkinButton.h"
+#include "DeviceLoginService.h"
+#include "DeviceRecord.h"
+#include "FleetFile.h"
+#include "Language.h"
+#include "Simulator.h"
+#include "ZYCore.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The recorder channel set-up against a simulated recorder on loopback: the channel list, the
+// camera search, the writes and their messages, and the two timers driven through their seam.
+namespace {
+
+constexpr const char* kRecorderIp = "127.0.7.1";
+
+// 8 channels; four cameras, one of them (127.0.9.2) found on two interfaces.
+const std::string kRecorderFleet = R"(
+[device]
+class = recorder
+mac = 02:4B:44:00:07:01
+ip = 127.0.7.1
+tcp_port = 9600
+http_port = 9680
+user = admin admin123
+channels = 8
+found_cameras = 127.0.9.3:80 Cam-C lan1, 127.0.9.1:80 Cam-A lan1, 127.0.9.2:8080 Cam-B lan1, 127.0.9.2:8080 Cam-B lan2, 127.0.9.4:80 Cam-D wlan
+)";
+
+// The device list's login as the page sees it: answers with a chosen result and counts calls.
+class ScriptedLogin final : public DeviceLoginService
+{
+public:
+    int result = 1;
+    int calls = 0;
+    int loginCellUpdates = 0;
+
+    int EnsureDeviceLogin(bool&, DeviceRecord**, int& error, std::string&, std::string&) override
+    {
+        ++calls;
+        error = result == 1 ? 0 : 3;
+        return result;
+    }
+    int UpdateLoginState(std::string, int) override
+    {
+        ++loginCellUpdates;
+        return 1;
+    }
+};
+
+class ChannelSettingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CDlgTip::clearShownMessages();
+        CDlgTip::clearNextAnswers();
+        // Every box the page shows is answered OK through the seam and recorded, so a test reads
+        // the messages afterwards and never waits on a modal box.
+        for (int i = 0; i < kQueuedAnswers; ++i)
+            CDlgTip::setNextAnswer(1);
+        LoadLanguage("eng.lang");
+    }
+    static constexpr int kQueuedAnswers = 64;
+
+    void TearDown() override
+    {
+        m_window.reset();
+        if (m_simulator)
+            m_simulator->stop();
+        CDlgTip::clearNextAnswers();
+        LoadLanguage("eng.lang");
+    }
+
+    static void LoadLanguage(const char* file)
+    {
+        ASSERT_TRUE(CLanguage::GetInstance()->Load(
+            QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File/Lang/") + QLatin1String(file), true));
+    }
+
+    void StartFleet(const std::string& extraKeys = {})
+    {
+        std::vector<kestrel::devsim::DeviceState> devices;
+        std::string error;
+        ASSERT_TRUE(kestrel::devsim::FleetFile::parse(kRecorderFleet + extraKeys, devices, error)) << error;
+        m_simulator = std::make_unique<kestrel::devsim::Simulator>(std::move(devices));
+        ASSERT_TRUE(m_simulator->start(error)) << error;
+        m_record.mac = "02:4B:44:00:07:01";
+        m_record.ip = kRecorderIp;
+        m_record.tcpPort = 9600;
+        m_record.httpPort = 9680;
+        m_record.userName = "admin";
+        m_record.password = "admin123";
+    }
+
+    void OpenWindow()
+    {
+        m_window = std::make_unique<CDlgDevsOperation>(nullptr, &m_record, &m_login);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    CDlgChannelSetting* Page() const { return m_window->ChannelPage(); }
+
+    // Every box shown so far, as the keys' translations; the list is then emptied.
+    static QStringList TakeMessages()
+    {
+        QStringList texts;
+        for (const CDlgTip::ShownMessage& m : CDlgTip::shownMessages())
+            texts << m.text;
+        CDlgTip::clearShownMessages();
+        return texts;
+    }
+    static QStringList Texts(std::initializer_list<const char*> keys)
+    {
+        QStringList texts;
+        for (const char* key : keys)
+            texts << CLanguage::Text(key);
+        return texts;
+    }
+
+    // The recorder's table read over a session of its own, as a fresh look would see it.
+    static CZYChannelSetting FreshTable()
+    {
+        ZYHANDLE session = 0;
+        const CZYUrl url(CZYUrl::Compose("admin", "admin123", kRecorderIp, 9600, ""));
+        EXPECT_EQ(ZYDeviceOpen(&session, url, 0, nullptr), ZY_OK);
+        CZYChannelSetting table;
+        EXPECT_EQ(ZYDeviceIoControl(session, ZY_CMD_GET_CHANNEL_SETTING, nullptr, &table, 5000), ZY_OK);
+        return table;
+    }
+    static std::vector<std::string> Addresses(const CZYChannelSetting& table)
+    {
+        std::vector<std::string> ips;
+        for (const CZYSingleChnSetting& c : table.m_channels)
+            ips.push_back(c.m_strIp);
+        return ips;
+    }
+    int WriteCount() const { return m_simulator->snapshot(0).zy.writeCount; }
+
+    QLineEdit* Edit(const char* name) const { return Page()->findChild<QLineEdit*>(QLatin1String(name)); }
+    QLabel* Label(const char* name) const { return Page()->findChild<QLabel*>(QLatin1String(name)); }
+    void Click(const char* button) const
+    {
+        auto* b = Page()->findChild<CxSkinButton*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void SelectChannel(int index) const
+    {
+        Page()->ChannelCombo()->setCurrentIndex(index);
+        Page()->OnSelectChannel();
+    }
+    void CheckRows(std::initializer_list<QString> ips) const
+    {
+        CMyColorListCtrlEx* list = Page()->ResultList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list->topLevelItem(i);
+            row->setCheckState(0, std::find(ips.begin(), ips.end(), row->text(3)) != ips.end()
+                                      ? Qt::Checked
+                                      : Qt::Unchecked);
+        }
+    }
+    // Puts a camera into a channel with the page's own Save.
+    void SaveCamera(int channel, const char* ip)
+    {
+        SelectChannel(channel);
+        Edit("ipEdit")->setText(QString::fromLatin1(ip));
+        Click("saveButton");
+        ASSERT_EQ(TakeMessages(), Texts({"SaveSuccess"}));
+    }
+
+    std::unique_ptr<kestrel::devsim::Simulator> m_simulator;
+    DeviceRecord m_record;
+    ScriptedLogin m_login;
+    std::unique_ptr<CDlgDevsOperation> m_window;
+};
+
+TEST_F(ChannelSettingTest, EightChannelRecorderListsItsChannelsAndShowsTheFirst)
+{
+    StartFleet();
+    OpenWindow();
+    EXPECT_EQ(m_window->windowTitle(), CLanguage::Text("ck.ChannelSetting"));
+    ASSERT_TRUE(Page()->DeviceOpened());
+    EXPECT_EQ(m_login.calls, 1);
+    QComboBox* channels = Page()->ChannelCombo();
+    ASSERT_EQ(channels->count(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(channels->itemText(i), QStringLiteral("%1-IP Channel").arg(i + 1));
+        EXPECT_EQ(channels->itemData(i).toInt(), i);
+    }
+    EXPECT_EQ(channels->currentIndex(), 0);
+    // The simulated recorder's empty channel: no address, port 80, user admin.
+    EXPECT_EQ(Edit("ipEdit")->text(), QString());
+    EXPECT_EQ(Edit("portEdit")->text(), QStringLiteral("80"));
+    EXPECT_EQ(Edit("userEdit")->text(), QStringLiteral("admin"));
+    EXPECT_EQ(Edit("channelIdEdit")->text(), QStringLiteral("1"));
+    EXPECT_FALSE(Edit("channelIdEdit")->isVisible());
+    EXPECT_TRUE(Page()->Timers().isActive(CDlgChannelSetting::kStateTimerId));
+    EXPECT_EQ(Page()->Timers().interval(CDlgChannelSetting::kBandwidthTimerId), 1000);
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+TEST_F(ChannelSettingTest, SearchListsEachCameraOnceWithItsInterface)
+{
+    StartFleet();
+    OpenWindow();
+    Click("searchButton");
+    CMyColorListCtrlEx* list = Page()->ResultList();
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    struct Row
+    {
+        const char* no;
+        const char* name;
+        const char* ip;
+        const char* port;
+        const char* nic;
+    };
+    const Row expected[] = {{"1", "Cam-C", "127.0.9.3", "80", "LAN1"},
+                            {"2", "Cam-A", "127.0.9.1", "80", "LAN1"},
+                            {"3", "Cam-B", "127.0.9.2", "8080", "LAN1"},
+                            {"4", "Cam-D", "127.0.9.4", "80", "WLAN1"}};
+    for (int i = 0; i < 4; ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        EXPECT_EQ(row->text(0), QLatin1String(expected[i].no));
+        EXPECT_EQ(row->text(1), QLatin1String(expected[i].name));
+        EXPECT_EQ(row->text(2), QStringLiteral("Private")) << "protocol 0's name";
+        EXPECT_EQ(row->text(3), QLatin1String(expected[i].ip));
+        EXPECT_EQ(row->text(4), QLatin1String(expected[i].port));
+        EXPECT_EQ(row->text(5), QLatin1String(expected[i].nic));
+        EXPECT_EQ(row->text(6), QStringLiteral("-"));
+        EXPECT_EQ(row->checkState(0), Qt::Unchecked);
+    }
+    EXPECT_EQ(list->headerItem()->text(0), CLanguage::Text("ck.NO"));
+    EXPECT_EQ(list->columnWidth(1), 120);
+    // A second search replaces the rows instead of adding to them.
+    Click("searchButton");
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+}
+
+TEST_F(ChannelSettingTest, HeaderOfColumnZeroChecksAllThenUnchecksAll)
+{
+    StartFleet();
+    OpenWindow();
+    Click("searchButton");
+    CMyColorListCtrlEx* list = Page()->ResultList();
+    CheckRows({QStringLiteral("127.0.9.1"), QStringLiteral("127.0.9.2"), QStringLiteral("127.0.9.3")});
+    auto checked = [list] {
+        int n = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            n += list->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+        return n;
+    };
+    QHeaderView* header = list->header();
+    const QPoint column0(header->sectionViewportPosition(0) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, column0);
+    EXPECT_EQ(checked(), 4) << "one row was unchecked: all get checked";
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, column0);
+    EXPECT_EQ(checked(), 0) << "all were checked: all get unchecked";
+    const QPoint column3(header->sectionViewportPosition(3) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, column3);
+    EXPECT_EQ(checked(), 0) << "other columns do nothing";
+}
+
+TEST_F(ChannelSettingTest, AddCopiesTheFirstCheckedCameraIntoTheFieldsOnly)
+{
+    StartFleet();
+    OpenWindow();
+    Click("searchButton");
+    Click("addButton");
+    EXPECT_EQ(TakeMessages(), Texts({"msg.Sel_one_dev_first"}));
+    CheckRows({QStringLiteral("127.0.9.2"), QStringLiteral("127.0.9.4")});
+    const int writes = WriteCount();
+    Click("addButton");
+    EXPECT_EQ(Edit("ipEdit")->text(), QStringLiteral("127.0.9.2"));
+    EXPECT_EQ(Edit("portEdit")->text(), QStringLiteral("8080"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    Click("addButton");
+    EXPECT_EQ(TakeMessages(), Texts({"msg.theIPAddressHaveBeenAdded"}));
+    EXPECT_EQ(WriteCount(), writes) << "nothing reaches the recorder before Save";
+}
+
+TEST_F(ChannelSettingTest, QuickSetFillsTheFreeChannelsForwardInAddressOrder)
+{
+    StartFleet();
+    OpenWindow();
+    SaveCamera(1, "127.0.9.2");
+    SelectChannel(0);
+    Edit("userEdit")->setText(QStringLiteral("viewer"));
+    Edit("passwordEdit")->setText(QStringLiteral("pw"));
+    Click("searchButton");
+    CheckRows({QStringLiteral("127.0.9.3"), QStringLiteral("127.0.9.2"), QStringLiteral("127.0.9.1")});
+    Click("quickSetButton");
+    EXPECT_EQ(TakeMessages(), Texts({"QuickSetSuccess"}));
+
+    const CZYChannelSetting table = FreshTable();
+    const std::vector<std::string> expected = {"127.0.9.1", "127.0.9.2", "127.0.9.3", "", "", "", "", ""};
+    EXPECT_EQ(Addresses(table), expected);
+    EXPECT_EQ(table.GetChnSetting(0)->m_strUserName, "viewer");
+    EXPECT_EQ(table.GetChnSetting(2)->m_strPassword, "pw");
+    EXPECT_EQ(table.GetChnSetting(0)->m_nPort, 80);
+
+    // Every checked camera stands in a channel now: nothing is written.
+    const int writes = WriteCount();
+    Click("quickSetButton");
+    EXPECT_EQ(TakeMessages(), Texts({"QuickSetFail"}));
+    EXPECT_EQ(WriteCount(), writes);
+    Page()->ResultList()->SetAllChecked(false);
+    Click("quickSetButton");
+    EXPECT_EQ(TakeMessages(), Texts({"msg.Sel_one_dev_first"}));
+}
+
+TEST_F(ChannelSettingTest, QuickSetPlacesWhatFitsWhenTheFreeChannelsRunOut)
+{
+    // Four channels, the first two taken: of three new cameras the two lowest addresses get
+    // channels 3 and 4, the third finds none, and what fits is still written.
+    StartFleet("channels = 4\n");
+    OpenWindow();
+    SaveCamera(0, "127.0.8.1");
+    SaveCamera(1, "127.0.8.2");
+    Click("searchButton");
+    CheckRows({QStringLiteral("127.0.9.1"), QStringLiteral("127.0.9.2"), QStringLiteral("127.0.9.3")});
+    Click("quickSetButton");
+    EXPECT_EQ(TakeMessages(), Texts({"QuickSetSuccess"}));
+    const std::vector<std::string> expected = {"127.0.8.1", "127.0.8.2", "127.0.9.1", "127.0.9.2"};
+    EXPECT_EQ(Addresses(FreshTable()), expected);
+}
+
+TEST_F(ChannelSettingTest, EachWriteReportsItsOwnSuccess)
+{
+    StartFleet();
+    OpenWindow();
+    SaveCamera(2, "127.0.9.4");
+    EXPECT_EQ(FreshTable().GetChnSetting(2)->m_strIp, "127.0.9.4");
+    // Saving twice without edits writes the same channel number both times.
+    const int channelNo = FreshTable().GetChnSetting(2)->m_nChannelNo;
+    Click("saveButton");
+    EXPECT_EQ(TakeMessages(), Texts({"SaveSuccess"}));
+    EXPECT_EQ(FreshTable().GetChnSetting(2)->m_nChannelNo, channelNo);
+
+    Click("deleteButton");
+    EXPECT_EQ(TakeMessages(), Texts({"DeleteSuccess"}));
+    EXPECT_EQ(FreshTable().GetChnSetting(2)->m_strIp, "");
+
+    SaveCamera(4, "127.0.9.1");
+    SaveCamera(5, "127.0.9.3");
+    Click("clearAllButton");
+    EXPECT_EQ(TakeMessages(), Texts({"ClearSuccess"}));
+    EXPECT_EQ(Addresses(FreshTable()), std::vector<std::string>(8));
+}
+
+TEST_F(ChannelSettingTest, RefusedWritesReportFailureAndLeaveTheTableAsItWas)
+{
+    StartFleet("refuse_commands = 84\n");
+    OpenWindow();
+    const CZYChannelSetting before = FreshTable();
+    SelectChannel(1);
+    Edit("ipEdit")->setText(QStringLiteral("127.0.9.1"));
+    Click("saveButton");
+    Click("deleteButton");
+    Click("clearAllButton");
+    Click("searchButton");
+    CheckRows({QStringLiteral("127.0.9.1")});
+    Click("quickSetButton");
+    EXPECT_EQ(TakeMessages(), Texts({"SaveFail", "DeleteFail", "ClearFail", "QuickSetFail"}));
+    EXPECT_EQ(FreshTable().Serialize(), before.Serialize());
+    EXPECT_EQ(WriteCount(), 0);
+}
+
+TEST_F(ChannelSettingTest, AFailedReadLeavesNothingToWriteBack)
+{
+    StartFleet();
+    OpenWindow();
+    // The recorder goes away: Refresh cannot read the table, so Delete and Save have no table
+    // of this recorder to write and stay silent.
+    m_simulator->stop();
+    Click("refreshButton");
+    Click("deleteButton");
+    Click("saveButton");
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    Page()->OnStateTimer();
+    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("Unknown"));
+}
+
+TEST_F(ChannelSettingTest, StateTimerFollowsTheChannelFromNoConfigToConnected)
+{
+    StartFleet();
+    OpenWindow();
+    Page()->Timers().fire(CDlgChannelSetting::kStateTimerId);
+    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("NoConfig"));
+    SaveCamera(0, "127.0.9.1");
+    Page()->Timers().fire(CDlgChannelSetting::kStateTimerId);
+    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("Connecting"));
+    Page()->Timers().fire(CDlgChannelSetting::kStateTimerId);
+    // The state alone, with no resolution suffix.
+    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("connected"));
+}
+
+TEST_F(ChannelSettingTest, BandwidthShowsWhenTheRecorderGivesIt)
+{
+    StartFleet();
+    OpenWindow();
+    EXPECT_FALSE(Label("bandwidthInValue")->isVisible());
+    Page()->Timers().fire(CDlgChannelSetting::kBandwidthTimerId);
+    for (const char* name :
+         {"bandwidthInLabel", "bandwidthInValue", "bandwidthOutLabel", "bandwidthOutValue"})
+        EXPECT_TRUE(Label(name)->isVisible()) << name;
+    EXPECT_EQ(Label("bandwidthInValue")->text(), QStringLiteral("24Mbps/160Mbps"));
+    EXPECT_EQ(Label("bandwidthOutValue")->text(), QStringLiteral("8Mbps/80Mbps"));
+    EXPECT_EQ(Label("bandwidthInLabel")->text(), CLanguage::Text("BandWidthIn"));
+}
+
+TEST_F(ChannelSettingTest, RefusedBandwidthKeepsItsControlsHidden)
+{
+    StartFleet("bandwidth = off\n");
+    OpenWindow();
+    Page()->Timers().fire(CDlgChannelSetting::kBandwidthTimerId);
+    for (const char* name :
+         {"bandwidthInLabel", "bandwidthInValue", "bandwidthOutLabel", "bandwidthOutValue"})
+        EXPECT_FALSE(Label(name)->isVisible()) << name;
+}
+
+TEST_F(ChannelSettingTest, LoginThatFailsOrIsCancelledClosesTheWindowAtOnce)
+{
+    StartFleet();
+    struct Case
+    {
+        int loginResult;
+        QStringList messages;
+    };
+    const Case cases[] = {{-1, Texts({"info.Login_fail"})}, {-2, {}}};
+    for (const Case& c : cases) {
+        m_login.result = c.loginResult;
+        CDlgDevsOperation window(nullptr, &m_record, &m_login);
+        EXPECT_FALSE(window.Opened()) << c.loginResult;
+        EXPECT_EQ(window.ChannelPage()->Session(), 0);
+        EXPECT_EQ(window.exec(), QDialog::Rejected);
+        EXPECT_EQ(TakeMessages(), c.messages) << c.loginResult;
+    }
+    CDlgDevsOperation noRecord(nullptr, nullptr, &m_login);
+    EXPECT_FALSE(noRecord.Opened());
+}
+
+TEST_F(ChannelSettingTest, ScreensInEnglishAndChinese)
+{
+    StartFleet();
+    for (const char* language : {"eng.lang", "chs.lang"}) {
+        LoadLanguage(language);
+        OpenWindow();
+        Click("searchButton");
+        CheckRows({QStringLiteral("127.0.9.1")});
+        Page()->Timers().fire(CDlgChannelSetting::kStateTimerId);
+        Page()->Timers().fire(CDlgChannelSetting::kBandwidthTimerId);
+        const QImage picture = m_window->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_EQ(Page()->StatusText(), CLanguage::Text("NoConfig"));
+        EXPECT_EQ(Page()->ChannelCombo()->itemText(0),
+                  QStringLiteral("1-") + CLanguage::Text("info_chtype.net"));
+        const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            picture.save(folder + QStringLiteral("/channel-setting-") + QLatin1String(language).left(3) +
+                         QStringLiteral(".png"));
+        }
+        m_window.reset();
+    }
+}
+
+} // namespace
