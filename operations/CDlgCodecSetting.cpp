@@ -137,7 +137,7 @@ void CDlgCodecSetting::CreateControls()
 
     m_channelList = combo(kLeftControlX, kChannelRow, QStringLiteral("channelList"));
     const auto column = [&](Column& c, int x, const char* side) {
-        const auto name = [side](const char* what) { return QLatin1String(side) + QLatin1String(what); };
+        const auto name = [side](const char* what) -> QString { return QLatin1String(side) + QLatin1String(what); };
         c.stream = combo(x, kStreamRow, name("StreamList"));
         c.compression = combo(x, kCompressionRow, name("CompressionList"));
         c.profile = combo(x, kProfileRow, name("ProfileList"));
