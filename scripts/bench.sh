@@ -15,12 +15,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(search startup devicelist live session panel batch row-actions encoding)
+all=(search startup devicelist live session panel batch row-actions encoding channel-setting)
 # The executable each bench-<name> target runs.
 declare -A executables=(
     [search]=search_bench [startup]=startup_bench [devicelist]=devicelist_bench
     [live]=live_stream_bench [session]=session_call_bench [panel]=panel_draw_bench
     [batch]=batch_bench [row-actions]=row_actions_bench [encoding]=encoding_bench
+    [channel-setting]=channel_setting_bench
 )
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=("${all[@]}")
