@@ -213,9 +213,10 @@ std::string ProgramWithLargeConfig(const std::string& program, const QString& fo
     config << "\n[FILLER]\n";
     const std::string value(100, 'x');
     for (std::size_t written = 0, key = 0; written < bytes; ++key) {
-        const std::string line = "k" + std::to_string(key) + "=" + value + "\n";
-        config << line;
-        written += line.size();
+        // Streamed piece by piece: gcc 12 at -O3 wrongly warns on "k" + std::to_string(key).
+        const std::string number = std::to_string(key);
+        config << 'k' << number << '=' << value << '\n';
+        written += number.size() + value.size() + 3;
     }
     config.close();
     // Saved a while ago, as an installed Config.ini is.
