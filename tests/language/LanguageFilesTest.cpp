@@ -223,7 +223,8 @@ TEST(LanguageFiles, EnglishHasEveryKeyTheCodeLooksUp)
 
     std::map<QString, QString> missing; // key -> first file that uses it
     int scanned = 0;
-    for (const char* folder : {"app", "ui", "devices", "operations", "capacity"}) {
+    for (const char* folder :
+         {"app", "services", "workspace", "ui", "devices", "operations", "capacity", "shell"}) {
         QDirIterator it(QStringLiteral(KESTREL_SOURCE_DIR "/") + QString::fromUtf8(folder),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
