@@ -398,14 +398,14 @@ void CDlgCodecSetting::FillProfileCombo(QComboBox* list, int compression, int st
         return;
     if (compression == kH264) {
         if (m_channelConfig->GetIsSupportComplexityType(23))
-            list->addItem(QStringLiteral("Baseline"), 0);
+            list->addItem(CLanguage::Text("Baseline"), 0);
         if (m_channelConfig->GetIsSupportComplexityType(7))
-            list->addItem(QStringLiteral("MainProfile"), 1);
+            list->addItem(CLanguage::Text("MainProfile"), 1);
         if (m_channelConfig->GetIsSupportComplexityType(24))
-            list->addItem(QStringLiteral("HighProfile"), 2);
+            list->addItem(CLanguage::Text("HighProfile"), 2);
     } else if (compression == kH265) {
         if (m_channelConfig->GetIsSupportComplexityType(8))
-            list->addItem(QStringLiteral("MainProfile"), 1);
+            list->addItem(CLanguage::Text("MainProfile"), 1);
     }
     list->setEnabled(m_channelConfig->GetIsStreamComplexityVariable(stream));
 }

@@ -104,6 +104,9 @@ class CodecSettingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The lists show translated texts; English makes them readable in the expectations.
+        ASSERT_TRUE(CLanguage::GetInstance()->Load(
+            QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File/Lang/eng.lang"), true));
         std::vector<DeviceState> devices;
         std::string error;
         ASSERT_TRUE(FleetFile::parse(kCodecFleet, devices, error)) << error;
@@ -176,8 +179,8 @@ TEST_F(CodecSettingTest, H264CameraShowsItsCapabilities)
     EXPECT_EQ(Texts(right.stream), Strings{Tr("SubStream")});
     EXPECT_EQ(Texts(left.compression), Strings{"H.264"});
     EXPECT_EQ(left.compression->currentText(), QStringLiteral("H.264"));
-    EXPECT_EQ(Texts(left.profile), (Strings{"Baseline", "MainProfile", "HighProfile"}));
-    EXPECT_EQ(left.profile->currentText(), QStringLiteral("HighProfile"));
+    EXPECT_EQ(Texts(left.profile), (Strings{"Baseline Profile", "Main Profile", "High Profile"}));
+    EXPECT_EQ(left.profile->currentText(), QStringLiteral("High Profile"));
     EXPECT_EQ(Texts(left.resolution), (Strings{"1920x1080", "2560x1440", "1280x720"}));
     EXPECT_EQ(left.resolution->currentText(), QStringLiteral("1920x1080"));
     EXPECT_EQ(left.frameRate->count(), 25);
@@ -209,7 +212,7 @@ TEST_F(CodecSettingTest, H265CameraShowsItsStreamsAndPairsTheRightColumn)
     EXPECT_EQ(Texts(right.stream), (Strings{Tr("SubStream"), Tr("strThirdStream")}));
     EXPECT_EQ(Texts(left.compression), (Strings{"H.264", "H.265"}));
     EXPECT_EQ(left.compression->currentText(), QStringLiteral("H.265"));
-    EXPECT_EQ(Texts(left.profile), Strings{"MainProfile"});
+    EXPECT_EQ(Texts(left.profile), Strings{"Main Profile"});
     EXPECT_FALSE(dialog->H264PlusCheck()->isHidden());
     EXPECT_EQ(left.iFrameRange->text(), QStringLiteral("10~100")) << "the device's 20~20 is empty";
     // Main 1920x1080, alarm 1280x720: the sub-stream may only take sizes allowed beside both.
@@ -219,7 +222,7 @@ TEST_F(CodecSettingTest, H265CameraShowsItsStreamsAndPairsTheRightColumn)
     EXPECT_EQ(Texts(right.resolution), Strings{"1280x720"});
     // Compression on the left refills its profiles.
     Choose(left.compression, QStringLiteral("H.264"));
-    EXPECT_EQ(Texts(left.profile), (Strings{"Baseline", "MainProfile", "HighProfile"}));
+    EXPECT_EQ(Texts(left.profile), (Strings{"Baseline Profile", "Main Profile", "High Profile"}));
 }
 
 TEST_F(CodecSettingTest, ThirdStreamWithoutSubStreamAndH265Alone)
