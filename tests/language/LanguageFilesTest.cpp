@@ -163,7 +163,7 @@ TEST(LanguageFiles, EnglishIsWellFormed)
     EXPECT_GT(english.texts.size(), 200u);
 }
 
-TEST(LanguageFiles, EveryRowHasAFileWithOnlyEnglishKeysAndTheCoreKeys)
+TEST(LanguageFiles, EveryRowHasAFileWithExactlyTheEnglishKeys)
 {
     const LangFile& english = English();
     ASSERT_TRUE(english.readable);
@@ -190,6 +190,12 @@ TEST(LanguageFiles, EveryRowHasAFileWithOnlyEnglishKeysAndTheCoreKeys)
         }
         for (const char* key : kCoreKeys)
             EXPECT_TRUE(file.texts.count(QString::fromUtf8(key))) << "lacks " << key;
+        // eng.lang holds every key the code looks up (checked below), so a file that lacks one
+        // of its keys would show that key raw.
+        for (const auto& entry : english.texts) {
+            if (!file.texts.count(entry.first))
+                ADD_FAILURE() << "lacks " << entry.first.toStdString();
+        }
     }
 }
 
