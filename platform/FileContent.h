@@ -15,7 +15,8 @@ namespace platform {
 //
 // A mapped file rewritten in place (not replaced, as a write through a temporary file does)
 // shows the new bytes, and one cut shorter has no pages past its new end: ChangedInPlace tells a
-// reader to stop using the mapping before it reads again.
+// reader to stop using the mapping before it reads again. It cannot see a rewrite in the instant
+// between its look and the read that follows; a reader that must never meet one copies.
 class FileContent
 {
 public:
