@@ -127,6 +127,24 @@ std::u16string Utf8ToUtf16(std::string_view text)
     return out;
 }
 
+std::size_t Utf16Length(std::string_view text)
+{
+    std::size_t units = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        // ASCII, most of any profile file, needs no decoding.
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            ++units;
+            continue;
+        }
+        // A character beyond the basic plane takes a surrogate pair; an ill-formed sequence
+        // one replacement character, as Utf8ToUtf16 writes them.
+        units += DecodeUtf8(text, pos) >= 0x10000 ? 2u : 1u;
+    }
+    return units;
+}
+
 bool Utf8ToUtf16Strict(std::string_view text, std::u16string& out)
 {
     std::u16string result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ std::string Utf16ToUtf8(std::u16string_view text);
 
 // UTF-8 to UTF-16, lenient: every byte sequence that does not decode becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
+
+// The number of UTF-16 code units Utf8ToUtf16 makes of text, counted without making them.
+std::size_t Utf16Length(std::string_view text);
 
 // UTF-8 to UTF-16, strict: false (out untouched) when the text is not valid UTF-8.
 bool Utf8ToUtf16Strict(std::string_view text, std::u16string& out);

@@ -14,9 +14,12 @@
 // keeps its encoding; a line ends at LF, CR LF, a lone CR, or CR CR LF (line ends converted twice).
 namespace platform {
 
-// One reading of a profile file, parsed once, for a caller that reads many of its values: the
-// free Read functions below read the whole file at each call. The readings follow those
-// functions exactly. Copies share the parsed file.
+// One reading of a profile file, opened once, for a caller that reads many of its values: the
+// free Read functions below open the file at each call. The readings follow those functions
+// exactly. Copies share the reading, and so may threads. The file is mapped and its sections
+// found as they are asked for, so a long file costs little more than the part of it read. A
+// view keeps its reading while the file is replaced (as WriteProfileString does); a file
+// rewritten in place under a view is opened again at the next read, its old pages being gone.
 class ProfileView
 {
 public:
@@ -29,10 +32,10 @@ public:
 
 private:
     struct Parsed;
-    std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
+    std::optional<std::string> FindValue(std::string_view section, std::string_view key) const;
 
     // Null when the file is missing or cannot be read.
-    std::shared_ptr<const Parsed> m_parsed;
+    std::shared_ptr<Parsed> m_parsed;
 };
 
 // Value of [section] key, or defaultValue when absent. Blanks around the value are trimmed

@@ -41,6 +41,7 @@ TEST(CodePageTest, DecodesUtf8LenientlyAndStrictly)
 {
     for (const DecodeCase& c : DecodeCases()) {
         EXPECT_EQ(Utf8ToUtf16(c.utf8), c.lenient) << c.name;
+        EXPECT_EQ(Utf16Length(c.utf8), c.lenient.size()) << c.name;
         EXPECT_EQ(IsValidUtf8(c.utf8), c.valid) << c.name;
         std::u16string strict = u"untouched";
         EXPECT_EQ(Utf8ToUtf16Strict(c.utf8, strict), c.valid) << c.name;

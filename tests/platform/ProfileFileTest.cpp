@@ -1,10 +1,13 @@
 #include "ProfileFile.h"
 
+#include "CodePage.h"
 #include "TempFolder.h"
 
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -332,6 +335,232 @@ TEST_F(ProfileFileTest, ASettledFileReadAgainSeesEveryChange)
     EXPECT_EQ(ReadProfileString(m_ini, "A", "key", ""), "TWO");
     ::unlink(m_ini.c_str());
     EXPECT_EQ(ReadProfileString(m_ini, "A", "key", "gone"), "gone");
+}
+
+// Gives the file a modification time long past: its reading is then kept for later readers, and
+// a rewrite a moment later has a time of its own however coarse the file system's clock is.
+void SetLongAgo(const std::string& path)
+{
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+}
+
+// Writes text over the file's own bytes, keeping the file (a text editor saving in place).
+void RewriteInPlace(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc) << text;
+}
+
+// A Config.ini with a long section between its first and last ones.
+std::string LongFile()
+{
+    std::string text = "[FIRST]\nk=1\n[FILLER]\n";
+    for (int i = 0; i < 20000; ++i) {
+        text += "k" + std::to_string(i) + "=" + std::string(40, 'x') + "\n";
+    }
+    return text + "[LAST]\nk=last\n";
+}
+
+TEST_F(ProfileFileTest, ASectionFoundEarlyDoesNotHideMissingOrLaterOnes)
+{
+    WriteText(m_ini, "[A]\na=1\n[B]\nb=2\n[a]\na=dup\nx=second only\n[C]\nc=3\n");
+    const ProfileView view(m_ini);
+    EXPECT_EQ(view.ReadString("A", "a", ""), "1");
+    EXPECT_EQ(view.ReadString("MISSING", "a", "dflt"), "dflt");
+    EXPECT_EQ(view.ReadInt("MISSING", "a", 9), 9);
+    EXPECT_TRUE(view.ReadSection("MISSING").empty());
+    EXPECT_EQ(view.ReadString("C", "c", ""), "3");
+    EXPECT_EQ(view.ReadString("B", "b", ""), "2");
+    // The second [a] is no part of [A], before or after the whole file has been scanned.
+    EXPECT_EQ(view.ReadString("A", "x", "dflt"), "dflt");
+    EXPECT_EQ(view.ReadSection("a"), std::vector<std::string>{"a=1"});
+}
+
+TEST_F(ProfileFileTest, ALongFileIsReadWherever)
+{
+    WriteText(m_ini, LongFile());
+    SetLongAgo(m_ini);
+    // Twice: once opened, once from the reading kept for later readers.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(ReadProfileString(m_ini, "FIRST", "k", ""), "1") << pass;
+        EXPECT_EQ(ReadProfileString(m_ini, "FILLER", "k19999", ""), std::string(40, 'x')) << pass;
+        EXPECT_EQ(ReadProfileString(m_ini, "LAST", "k", ""), "last") << pass;
+        EXPECT_EQ(ReadProfileSection(m_ini, "FILLER").size(), 20000u) << pass;
+        EXPECT_EQ(ReadProfileString(m_ini, "MISSING", "k", "dflt"), "dflt") << pass;
+    }
+}
+
+TEST_F(ProfileFileTest, AViewOfAFileRewrittenInPlaceReadsTheNewText)
+{
+    WriteText(m_ini, "[A]\nkey=one\n[B]\nkey=bee\n");
+    SetLongAgo(m_ini);
+    const ProfileView view(m_ini);
+    EXPECT_EQ(view.ReadString("A", "key", ""), "one");
+    // Of the same size, with its sections the other way round and no longer where they were.
+    RewriteInPlace(m_ini, "[B]\nkey=one\n\n[A]\nkey=be\n");
+    EXPECT_EQ(view.ReadString("A", "key", ""), "be");
+    EXPECT_EQ(view.ReadString("B", "key", ""), "one");
+    EXPECT_EQ(ReadProfileString(m_ini, "A", "key", ""), "be");
+}
+
+TEST_F(ProfileFileTest, AViewOfAFileCutShorterInPlaceReadsOnlyWhatIsLeft)
+{
+    WriteText(m_ini, LongFile());
+    SetLongAgo(m_ini);
+    // Only the first section has been looked for: the rest of the file is not yet scanned.
+    const ProfileView view(m_ini);
+    EXPECT_EQ(view.ReadString("FIRST", "k", ""), "1");
+    EXPECT_EQ(ReadProfileString(m_ini, "FIRST", "k", ""), "1");
+
+    RewriteInPlace(m_ini, "[FIRST]\nk=2\n");
+    EXPECT_EQ(view.ReadString("LAST", "k", "gone"), "gone");
+    EXPECT_TRUE(view.ReadSection("FILLER").empty());
+    EXPECT_EQ(view.ReadString("FIRST", "k", ""), "2");
+    EXPECT_EQ(ReadProfileString(m_ini, "LAST", "k", "gone"), "gone");
+    EXPECT_EQ(ReadProfileString(m_ini, "FIRST", "k", ""), "2");
+
+    // Removed: the view keeps the reading it has, as it does when the file is replaced.
+    ASSERT_EQ(::unlink(m_ini.c_str()), 0);
+    EXPECT_EQ(view.ReadString("FIRST", "k", ""), "2");
+    EXPECT_EQ(ReadProfileString(m_ini, "FIRST", "k", "gone"), "gone");
+}
+
+TEST_F(ProfileFileTest, SectionReadCountsUtf16UnitsOfEveryCharacter)
+{
+    // "k=é" is 3 units, "k=😀" 4 (a surrogate pair), an undecodable byte 1; each line one more
+    // for its terminator, and one final terminator.
+    WriteText(m_ini, "[S]\nk=\xC3\xA9\nk=\xF0\x9F\x98\x80\nk=\xFF\n");
+    EXPECT_EQ(ReadProfileSection(m_ini, "S", 1 + 4 + 5 + 4).size(), 3u);
+    EXPECT_EQ(ReadProfileSection(m_ini, "S", 1 + 4 + 5 + 3).size(), 2u);
+    EXPECT_EQ(ReadProfileSection(m_ini, "S", 1 + 4 + 4).size(), 1u);
+}
+
+// The profile functions' reading written the plain way, as a yardstick: every line split and
+// judged, every lookup a walk from the top.
+class PlainProfile
+{
+public:
+    explicit PlainProfile(const std::string& text)
+    {
+        std::size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        while (pos < text.size()) {
+            const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+            m_lines.push_back(text.substr(pos, end - pos));
+            pos = text.compare(end, 3, "\r\r\n") == 0 ? end + 3
+                  : text.compare(end, 2, "\r\n") == 0 ? end + 2
+                                                      : end + 1;
+        }
+    }
+
+    std::optional<std::string> Value(const std::string& section, const std::string& key) const
+    {
+        for (const std::string& line : Lines(section)) {
+            const std::size_t equals = line.find('=');
+            if (equals != std::string::npos && Same(Trim(line.substr(0, equals)), Trim(key))) {
+                std::string value = Trim(line.substr(equals + 1));
+                if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+                    value = value.substr(1, value.size() - 2);
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The entry lines of the first section of that name, cut where maxChars UTF-16 units end.
+    std::vector<std::string> Lines(const std::string& section, std::size_t maxChars = 1u << 20) const
+    {
+        std::vector<std::string> lines;
+        std::size_t i = 0;
+        while (i < m_lines.size() && !(IsHeader(m_lines[i]) && Same(Name(m_lines[i]), Trim(section))))
+            ++i;
+        std::size_t used = 1;
+        for (++i; i < m_lines.size() && !IsHeader(m_lines[i]); ++i) {
+            const std::string trimmed = Trim(m_lines[i]);
+            if (trimmed.empty() || trimmed[0] == ';')
+                continue;
+            used += Utf8ToUtf16(m_lines[i]).size() + 1;
+            if (used > maxChars)
+                break;
+            lines.push_back(m_lines[i]);
+        }
+        return lines;
+    }
+
+private:
+    static std::string Trim(const std::string& text)
+    {
+        const std::size_t first = text.find_first_not_of(" \t");
+        return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    }
+    static bool Same(const std::string& a, const std::string& b)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&lower](char x, char y) { return lower(x) == lower(y); });
+    }
+    static bool IsHeader(const std::string& line) { return Trim(line).rfind('[', 0) == 0; }
+    static std::string Name(const std::string& header)
+    {
+        const std::string inside = Trim(header).substr(1);
+        return Trim(inside.substr(0, inside.find(']')));
+    }
+
+    std::vector<std::string> m_lines;
+};
+
+TEST_F(ProfileFileTest, ReadsAsThePlainReadingOfEveryLineDoes)
+{
+    const std::vector<std::string> pieces = {"[A]",
+                                             "[a ]",
+                                             "  [B]",
+                                             "\t[ C ] tail",
+                                             "[",
+                                             "[]",
+                                             "[C",
+                                             "k=1",
+                                             " K = 2 ",
+                                             "k='q'",
+                                             "x=\"y\"",
+                                             ";k=3",
+                                             "junk",
+                                             "=v",
+                                             "v[w]=z",
+                                             "x [A]",
+                                             "",
+                                             "  ",
+                                             "\xC3\xA9=\xF0\x9F\x98\x80",
+                                             "k=\xFF"};
+    const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\r\r\n", "\r\r"};
+    const std::vector<std::string> sections = {"A", "b", "C", "", "MISSING"};
+    const std::vector<std::string> keys = {"k", "x", "v[w]", "\xC3\xA9", "", "missing"};
+    std::mt19937 random(20240611);
+    const auto pick = [&random](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text = round % 7 == 0 ? "\xEF\xBB\xBF" : "";
+        const int count = std::uniform_int_distribution<int>(0, 24)(random);
+        for (int i = 0; i < count; ++i) {
+            text += pick(pieces);
+            if (i + 1 < count || round % 3 != 0)
+                text += pick(ends);
+        }
+        WriteText(m_ini, text);
+        const PlainProfile plain(text);
+        // One view for every lookup of the round, in an order of its own, so that each finds
+        // the index as far as the ones before it left it.
+        const ProfileView view(m_ini);
+        for (int lookup = 0; lookup < 12; ++lookup) {
+            const std::string section = pick(sections);
+            const std::string key = pick(keys);
+            const std::optional<std::string> value = plain.Value(section, key);
+            EXPECT_EQ(view.ReadString(section, key, "(default)"), value ? *value : "(default)")
+                << "round " << round << " [" << section << "] " << key;
+            const std::size_t maxChars = lookup % 2 ? 1u << 20 : 12;
+            EXPECT_EQ(view.ReadSection(section, maxChars), plain.Lines(section, maxChars))
+                << "round " << round << " [" << section << "]";
+        }
+    }
 }
 
 } // namespace
