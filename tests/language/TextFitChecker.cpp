@@ -474,22 +474,29 @@ std::vector<TextFit> TextFitChecker::Measure(QWidget* window) const
     std::vector<TextFit> fits;
     QList<QWidget*> controls = window->findChildren<QWidget*>();
     controls.prepend(window);
-    // Each pair of labels that run into each other once.
-    std::set<std::pair<const QWidget*, const QWidget*>> pairs;
+    // A text cut off by its own label needs a shorter wording first; what it runs into then is
+    // no second finding.
+    std::set<const QWidget*> clipped;
+    std::vector<const QLabel*> labels;
     for (QWidget* control : controls) {
         if (!control->isVisible())
             continue;
-        bool clipped = false;
         for (TextFit& fit : MeasureControl(*control)) {
-            clipped = clipped || fit.verdict == TextFit::Verdict::Clipped;
+            if (fit.verdict == TextFit::Verdict::Clipped)
+                clipped.insert(control);
             fits.push_back(std::move(fit));
         }
-        // A text cut off by its own label needs a shorter wording first.
-        const auto* label = qobject_cast<const QLabel*>(control);
-        if (label == nullptr || clipped)
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            labels.push_back(label);
+    }
+    // Each pair of labels that run into each other once.
+    std::set<std::pair<const QWidget*, const QWidget*>> pairs;
+    for (const QLabel* label : labels) {
+        if (clipped.count(label) != 0)
             continue;
         for (TextFit& fit : MeasureNeighbours(*label)) {
-            if (pairs.insert(std::minmax(fit.widget, fit.neighbour)).second)
+            if (clipped.count(fit.neighbour) == 0 &&
+                pairs.insert(std::minmax(fit.widget, fit.neighbour)).second)
                 fits.push_back(std::move(fit));
         }
     }

@@ -376,6 +376,18 @@ TEST_F(TextFitCheckerTest, ARightToLeftCaptionAlignedAgainstItsValueRunsIntoIt)
     for (const TextFit& fit : checker.Measure(m_window.get()))
         runningInto += fit.verdict == Verdict::RunsIntoNeighbour ? 1 : 0;
     EXPECT_EQ(runningInto, 1);
+
+    // A caption cut off by its own label is one finding, not a second one of its value as well.
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    caption->setText(QStringLiteral("Firmware version number of the device:"));
+    std::vector<TextFit> findings;
+    for (const TextFit& fit : checker.Measure(m_window.get())) {
+        if (fit.verdict != Verdict::Fits)
+            findings.push_back(fit);
+    }
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].verdict, Verdict::Clipped);
+    EXPECT_EQ(findings[0].widget, caption);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "CMyColorListCtrlEx.h"
 #include "CxSkinButton.h"
 #include "DeviceListTestFixture.h"
+#include "FittingFont.h"
 #include "Language.h"
 #include "ProfileFile.h"
 #include "ProgramFont.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTest>
@@ -190,8 +192,9 @@ protected:
         DeliverRelays();
         bool clipped = false;
         for (const TextFit& fit : m_checker.Measure(&window)) {
-            if (fit.fontPixels < kProgramFontPixels && fit.fontPixels >= 9)
-                m_shrunk.insert({m_language, fit.control, fit.text, fit.fontPixels});
+            if (fit.fontPixels < kProgramFontPixels && fit.fontPixels >= FittingFont::kFloorPixels)
+                m_shrunk.insert({m_language, fit.control, fit.text, fit.fontPixels,
+                                 fit.verdict == TextFit::Verdict::Fits});
             if (fit.verdict == TextFit::Verdict::Fits)
                 continue;
             // The menu and the batch page show again in every window of the main window.
@@ -334,11 +337,14 @@ protected:
     std::set<std::tuple<const QWidget*, QString, QString>> m_seen;
     std::vector<Failure> m_failures;
     std::vector<Failure> m_elided;
-    std::set<std::tuple<QString, QString, QString, int>> m_shrunk;
+    // Texts the program drew in a smaller font: language, control, text, pixels, whether it fits.
+    std::set<std::tuple<QString, QString, QString, int, bool>> m_shrunk;
 };
 
 TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage)
 {
+    // The widths below are the program's only in the program's font.
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"));
     Open(kFitFleet);
     ASSERT_GE(RowOf(kLoggedInCamera), 0);
     ASSERT_GE(RowOf(kRecorder), 0);
@@ -409,9 +415,9 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage)
                         qPrintable(elided.key), qPrintable(elided.fit.text), elided.fit.needed,
                         elided.fit.room);
     }
-    for (const auto& [language, control, text, pixels] : m_shrunk)
-        std::printf("[smaller font] %s | %s | \"%s\" at %d px\n", qPrintable(language), qPrintable(control),
-                    qPrintable(text), pixels);
+    for (const auto& [language, control, text, pixels, fits] : m_shrunk)
+        std::printf("[smaller font] %s | %s | \"%s\" at %d px%s\n", qPrintable(language), qPrintable(control),
+                    qPrintable(text), pixels, fits ? "" : ", still too wide");
     std::printf("%zu languages measured in %lld ms\n", rows.size(), static_cast<long long>(clock.elapsed()));
     SwitchLanguage(0);
 }
