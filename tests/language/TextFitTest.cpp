@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTest>
@@ -420,6 +421,36 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage)
                     qPrintable(text), pixels, fits ? "" : ", still too wide");
     std::printf("%zu languages measured in %lld ms\n", rows.size(), static_cast<long long>(clock.elapsed()));
     SwitchLanguage(0);
+}
+
+TEST_F(TextFitTest, ALanguageChangedAtRunTimeFitsTheSmallerFontsAnew)
+{
+    Open(kFitFleet);
+    CxSkinButton* rebootTab = m_window->Operate()->TabButton(CDlgOperate::kPanelReboot);
+    auto* maskLabel = Panel()->findChild<QLabel*>(QStringLiteral("maskLabel"));
+    ASSERT_NE(maskLabel, nullptr);
+    EXPECT_EQ(rebootTab->font().pixelSize(), kProgramFontPixels);
+    EXPECT_EQ(maskLabel->font().pixelSize(), kProgramFontPixels);
+
+    // A language whose reboot tab and netmask caption are a little too wide for their controls
+    // (written into the program folder's copy, so that the test does not hang on a translation).
+    const int row = 14;
+    QFile language(QString::fromStdString(m_folder.Path()) + QStringLiteral("Config File/Lang/") +
+                   LanguageFile(row));
+    ASSERT_TRUE(language.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+    language.write("[String]\ntx.Reboot=Reboot all devices\ntx.Mask=Subnet netmask\n");
+    language.close();
+    SwitchLanguage(row);
+    ASSERT_EQ(rebootTab->Caption(), QStringLiteral("Reboot all devices"));
+    EXPECT_LT(rebootTab->font().pixelSize(), kProgramFontPixels);
+    EXPECT_LE(rebootTab->fontMetrics().horizontalAdvance(rebootTab->Caption()), rebootTab->CaptionRoom());
+    ASSERT_EQ(maskLabel->text(), QStringLiteral("Subnet netmask"));
+    EXPECT_LT(maskLabel->font().pixelSize(), kProgramFontPixels);
+    EXPECT_LE(maskLabel->fontMetrics().horizontalAdvance(maskLabel->text()), maskLabel->width());
+
+    SwitchLanguage(0);
+    EXPECT_EQ(rebootTab->font().pixelSize(), kProgramFontPixels) << rebootTab->Caption().toStdString();
+    EXPECT_EQ(maskLabel->font().pixelSize(), kProgramFontPixels) << maskLabel->text().toStdString();
 }
 
 } // namespace
