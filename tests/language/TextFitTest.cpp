@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -108,9 +109,13 @@ QString TsvField(QString text)
 // Runs a call that opens a modal dialog; when the dialog with objectName is up, inspect sees it
 // and the dialog is closed as its window's close box would. Any other modal window that comes
 // up instead is a failure and is closed too.
+// Set while WhileModal looks after the modal windows.
+bool g_modalExpected = false;
+
 bool WhileModal(const QString& objectName, const std::function<void()>& open,
                 const std::function<void(QWidget&)>& inspect)
 {
+    const QScopedValueRollback<bool> expected(g_modalExpected, true);
     bool seen = false;
     QTimer timer;
     timer.setInterval(5);
@@ -135,6 +140,30 @@ bool WhileModal(const QString& objectName, const std::function<void()>& open,
     timer.stop();
     return seen;
 }
+
+// Closes, as a failure, any modal window that comes up where the test opened none (a message
+// box in place of a page, say), so that the test ends instead of waiting for a click.
+class UnexpectedModalCloser final
+{
+public:
+    UnexpectedModalCloser()
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (g_modalExpected || modal == nullptr || !modal->isVisible())
+                return;
+            ADD_FAILURE() << "a modal window came up unasked: " << modal->metaObject()->className() << " "
+                          << modal->objectName().toStdString() << " \"" << modal->windowTitle().toStdString()
+                          << "\"";
+            modal->close();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
 
 class TextFitTest : public DeviceListFixture
 {
@@ -239,8 +268,17 @@ protected:
         QTest::mouseClick(calculator->findChild<CxSkinButton*>(QStringLiteral("addButton")), Qt::LeftButton);
         CDlgCapacityChannelInfo* channel = calculator->ChannelDialog();
         ASSERT_TRUE(channel->isVisible());
-        Check(*channel, QStringLiteral("capacity channel dialog"));
+        Check(*channel, QStringLiteral("capacity channel dialog, add"));
         channel->reject();
+        QTreeWidgetItem* row = calculator->ChannelList()->topLevelItem(0);
+        row->setCheckState(CDlgCapacityCalculator::ColumnCheck, Qt::Checked);
+        QTest::mouseClick(calculator->findChild<CxSkinButton*>(QStringLiteral("modifyButton")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(channel->isVisible());
+        ASSERT_EQ(channel->GetMode(), CDlgCapacityChannelInfo::Mode::Modify);
+        Check(*channel, QStringLiteral("capacity channel dialog, modify"));
+        channel->reject();
+        row->setCheckState(CDlgCapacityCalculator::ColumnCheck, Qt::Unchecked);
         QTest::mouseClick(menu->DevInfoButton(), Qt::LeftButton);
     }
 
@@ -375,6 +413,7 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage)
         ASSERT_TRUE(report.open(QIODevice::Append | QIODevice::Text)) << m_reportPath.toStdString();
     }
 
+    const UnexpectedModalCloser closer;
     QElapsedTimer clock;
     clock.start();
     const std::vector<int> rows = LanguageRows();
