@@ -245,8 +245,6 @@ protected:
         }
     }
 
-    int RowOf(const char* mac) const { return RowOfMac(mac); }
-
     void CheckMainWindowPages()
     {
         CDlgMainMenu* menu = m_window->MainMenu();
@@ -312,16 +310,16 @@ protected:
         CheckModal("CDlgLoginLocal", QStringLiteral("login prompt"), [&] {
             DeviceRecord* record = nullptr;
             int error = 0;
-            panel->LoginDeviceAsk(RowOf(kLoggedOutCamera), &record, error);
+            panel->LoginDeviceAsk(RowOfMac(kLoggedOutCamera), &record, error);
         });
         CheckModal("CDlgModifyNetworkNew", QStringLiteral("network change"),
-                   [&] { panel->ModifyDeviceNetwork(RowOf(kLoggedInCamera)); });
+                   [&] { panel->ModifyDeviceNetwork(RowOfMac(kLoggedInCamera)); });
         CheckModal("CDlgModifyModel", QStringLiteral("model change"),
-                   [&] { panel->ModifyDeviceModel(RowOf(kLoggedInCamera)); });
+                   [&] { panel->ModifyDeviceModel(RowOfMac(kLoggedInCamera)); });
         CheckModal("CDlgPreview", QStringLiteral("live preview, main stream"),
-                   [&] { panel->PreviewDevice(RowOf(kLoggedInCamera), CDlgDevInfo::kMainStream); });
+                   [&] { panel->PreviewDevice(RowOfMac(kLoggedInCamera), CDlgDevInfo::kMainStream); });
         CheckModal("CDlgPreview", QStringLiteral("live preview, sub stream"),
-                   [&] { panel->PreviewDevice(RowOf(kLoggedInCamera), CDlgDevInfo::kSubStream); });
+                   [&] { panel->PreviewDevice(RowOfMac(kLoggedInCamera), CDlgDevInfo::kSubStream); });
         CheckModal("CDlgPTZControl", QStringLiteral("PTZ control"), [&] {
             CDlgPTZControl ptz(panel, 0);
             ptz.exec();
@@ -329,7 +327,7 @@ protected:
         CheckModal("DlgPointSearch", QStringLiteral("point search"),
                    [&] { panel->OnBnClickedPointSearch(); });
 
-        QTreeWidgetItem* camera = List()->topLevelItem(RowOf(kLoggedInCamera));
+        QTreeWidgetItem* camera = List()->topLevelItem(RowOfMac(kLoggedInCamera));
         camera->setCheckState(0, Qt::Checked);
         CheckModal("CDlgCodecSetting", QStringLiteral("encoding settings"),
                    [&] { panel->OnBnClickedCodecSetting(); });
@@ -337,7 +335,7 @@ protected:
                    [&] { panel->OnBnClickedModifyConfig(); });
         camera->setCheckState(0, Qt::Unchecked);
         CheckModal("CDlgDevsOperation", QStringLiteral("recorder channel settings"),
-                   [&] { panel->OpenDevsOperation(RowOf(kRecorder)); });
+                   [&] { panel->OpenDevsOperation(RowOfMac(kRecorder)); });
 
         CModifyConfigDlg* quickSet = m_window->ModifyConfig();
         const bool seen = WhileModal(
@@ -385,13 +383,13 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage)
     // The widths below are the program's only in the program's font.
     ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"));
     Open(kFitFleet);
-    ASSERT_GE(RowOf(kLoggedInCamera), 0);
-    ASSERT_GE(RowOf(kRecorder), 0);
+    ASSERT_GE(RowOfMac(kLoggedInCamera), 0);
+    ASSERT_GE(RowOfMac(kRecorder), 0);
     // Logged in, so the pop-ups open without a prompt and the list shows both login states.
     for (const char* mac : {kLoggedInCamera, kRecorder}) {
         DeviceRecord* record = nullptr;
         int error = 0;
-        ASSERT_EQ(Panel()->LoginDeviceAt(RowOf(mac), &record, error), 1) << mac;
+        ASSERT_EQ(Panel()->LoginDeviceAt(RowOfMac(mac), &record, error), 1) << mac;
     }
     // A row in the calculator's list, whose quality column is translated.
     CDlgCapacityChannelInfo* channel = m_window->Calculator()->ChannelDialog();
