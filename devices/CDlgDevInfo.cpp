@@ -8,6 +8,7 @@
 #include "CountFont.h"
 #include "CxSkinButton.h"
 #include "DeviceListColumns.h"
+#include "FittingFont.h"
 #include "Language.h"
 #include "Scoutlink.h"
 #include "Tool.h"
@@ -142,6 +143,9 @@ void CDlgDevInfo::CreateControls()
     m_exportButton = button("exportButton");
     m_searchButton = button("searchButton");
     m_countCaptionLabel = label("countCaptionLabel");
+    // A right-to-left caption stays at the left too, as the page keeps its left-to-right layout;
+    // aligned to the right it would run into the count beside it.
+    m_countCaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_countValueLabel = label("countValueLabel");
     m_countValueLabel->setText(QStringLiteral("0"));
     m_qrPictureLabel = label("qrPictureLabel");
@@ -346,6 +350,12 @@ void CDlgDevInfo::UpdateLanguage()
     m_successLabel->setText(CLanguage::Text("tx.ModifySuccess"));
     m_failureLabel->setText(CLanguage::Text("tx.ModifyFail"));
     m_codecButton->SetCaption(CLanguage::Text("ck.ModifyCodec"));
+    // The address and count labels have 70 pixels for terms that many languages cannot say in
+    // fewer letters: their font shrinks where the term needs it.
+    for (QLabel* caption :
+         {m_passwordLabel, m_startAddressLabel, m_maskLabel, m_gatewayLabel, m_primaryDnsLabel,
+          m_secondaryDnsLabel, m_successLabel, m_failureLabel, m_totalLabel})
+        FittingFont::FitLabel(caption);
     for (CxSkinButton* button : {m_findButton, m_allButton, m_netButton, m_exportButton, m_searchButton})
         button->update();
     UpdateHeaderTexts();

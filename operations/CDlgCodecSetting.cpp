@@ -30,7 +30,8 @@ constexpr int kLeftLabelX = 37;
 constexpr int kLeftControlX = 112;
 constexpr int kRightLabelX = 323;
 constexpr int kRightControlX = 387;
-constexpr int kLabelWidth = 72;
+// A label ends this many units before its column's controls, so that no text runs under them.
+constexpr int kLabelGap = 3;
 constexpr int kControlWidth = 110;
 constexpr int kFirstRowY = 12;
 constexpr int kRowStep = 23;
@@ -116,9 +117,11 @@ void CDlgCodecSetting::CreateControls()
         // Two lines where a translation is long ("I-Frame Interval(100ms)").
         widget->setWordWrap(true);
         widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        widget->setGeometry(DialogUnits::ToPixels(QRect(x, kFirstRowY + row * kRowStep - kLabelOverhang,
-                                                        kLabelWidth, kRowHeight + 2 * kLabelOverhang),
-                                                  kUnits));
+        const int controlX = x == kLeftLabelX ? kLeftControlX : kRightControlX;
+        widget->setGeometry(
+            DialogUnits::ToPixels(QRect(x, kFirstRowY + row * kRowStep - kLabelOverhang,
+                                        controlX - kLabelGap - x, kRowHeight + 2 * kLabelOverhang),
+                                  kUnits));
         m_labels.emplace_back(widget, key);
         return widget;
     };
@@ -212,8 +215,9 @@ void CDlgCodecSetting::UpdateTexts()
     setWindowTitle(CLanguage::Text("ck.ModifyCodec"));
     for (const auto& [widget, key] : m_labels) {
         QString text = CLanguage::Text(key);
+        // A zero-width space lets the unit go to the second line when the term fills the first.
         if (std::string_view(key) == "codeIFrameSpan")
-            text += QStringLiteral("(100ms)");
+            text += QStringLiteral("\u200B(100ms)");
         widget->setText(text);
     }
     for (Column* c : {&m_left, &m_right}) {

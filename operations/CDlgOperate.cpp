@@ -11,6 +11,7 @@
 #include "CDlgUpgrade.h"
 #include "CMyTreeCtrl.h"
 #include "CxSkinButton.h"
+#include "FittingFont.h"
 #include "Language.h"
 #include "Tool.h"
 #include "UserMessages.h"
@@ -205,9 +206,12 @@ void CDlgOperate::UpdateLanguage()
         const QString text = CLanguage::Text(entry.key);
         entry.button->setText(text);
         entry.button->SetToolTipText(text);
-        // The Find and All faces carry their glyph; only the tab buttons draw their label.
-        if (entry.tab)
+        // The Find and All faces carry their glyph; only the tab buttons draw their label, in a
+        // smaller font where the 84-pixel tab is too narrow for it.
+        if (entry.tab) {
             entry.button->SetCaption(text);
+            FittingFont::FitCaption(entry.button);
+        }
         entry.button->update();
     }
     m_titleLabel->setText(CLanguage::Text("tx.DevOperate"));

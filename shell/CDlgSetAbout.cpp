@@ -25,6 +25,10 @@ CDlgSetAbout::CDlgSetAbout(QWidget* parent)
     m_versionLabel->setGeometry(150, 80, 260, 24);
     m_releaseCaptionLabel->setGeometry(30, 114, 120, 24);
     m_releaseTimeLabel->setGeometry(150, 114, 260, 24);
+    // Right-to-left captions stay at the left too, as the page keeps its left-to-right layout;
+    // aligned to the right they would run into the values beside them.
+    for (QLabel* caption : {m_versionCaptionLabel, m_releaseCaptionLabel})
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     UpdateLanguage();
 }
 

@@ -18,6 +18,8 @@ CDlgSetLanguage::CDlgSetLanguage(QWidget* parent)
     m_languageCombo->setObjectName(QStringLiteral("languageCombo"));
     m_languageLabel->setGeometry(30, 40, 120, 24);
     m_languageCombo->setGeometry(150, 38, 200, 28);
+    // A right-to-left caption stays at the left too: aligned to the right it would touch the list.
+    m_languageLabel->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     // Kept from the page's first design; nothing shows them.
     m_englishRadio->setGeometry(30, 90, 120, 24);
     m_farsiRadio->setGeometry(150, 90, 120, 24);

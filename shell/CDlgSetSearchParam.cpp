@@ -29,6 +29,8 @@ CDlgSetSearchParam::CDlgSetSearchParam(QWidget* parent)
     m_periodCombo->setGeometry(150, 82, 100, 28);
     m_minuteLabel->setGeometry(260, 84, 100, 24);
     m_minuteEdit->setGeometry(150, 82, 100, 28);
+    // A right-to-left caption stays at the left too: aligned to the right it would touch the list.
+    m_periodLabel->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
 
     // The free minute entry is kept from an earlier design of the page and never shown.
     m_minuteEdit->hide();

@@ -163,8 +163,8 @@ void CxSkinButton::DrawItem(QPainter& painter, const QRect& itemRect)
         }
     }
 
-    // One centred line, cut with an ellipsis, 2 pixels in from either side.
-    const QRect textRect = itemRect.adjusted(2, 0, -2, 0);
+    // One centred line, cut with an ellipsis, kCaptionInset pixels in from either side.
+    const QRect textRect = itemRect.adjusted(kCaptionInset, 0, -kCaptionInset, 0);
     const QFontMetrics metrics(font());
     painter.setPen(m_textColor);
     painter.setFont(font());
@@ -172,7 +172,7 @@ void CxSkinButton::DrawItem(QPainter& painter, const QRect& itemRect)
                      metrics.elidedText(m_caption, Qt::ElideRight, textRect.width()));
 
     // A caption that does not fit is offered whole in the tooltip.
-    const bool clipped = metrics.horizontalAdvance(m_caption) > width() - 4;
+    const bool clipped = metrics.horizontalAdvance(m_caption) > CaptionRoom();
     if (clipped) {
         if (!m_toolTipCreated || m_toolTipText != m_caption) {
             SetToolTipText(m_caption);

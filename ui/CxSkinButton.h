@@ -26,6 +26,8 @@ public:
 
     static constexpr int kSideBorder = 10;
     static constexpr int kToolTipDelayMs = 600;
+    // The caption keeps this many pixels free on either side.
+    static constexpr int kCaptionInset = 2;
 
     explicit CxSkinButton(QWidget* parent = nullptr);
     ~CxSkinButton() override;
@@ -46,6 +48,8 @@ public:
     // Owners assign these and repaint; the setters repaint themselves as well.
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& caption);
+    // The width the drawn caption may take; a wider one is cut with an ellipsis.
+    int CaptionRoom() const { return width() - 2 * kCaptionInset; }
     QColor TextColor() const { return m_textColor; }
     void SetTextColor(const QColor& color);
     // 0: face by state; 1: always pressed (selected); 2: always hover; other: always disabled.

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kDialogFontPixels = 11;
 const char* const kNarrowSans = "Liberation Sans";
 
 } // namespace
@@ -15,6 +14,6 @@ void ApplyProgramFont()
     const QString narrowSans = QString::fromLatin1(kNarrowSans);
     QFont::insertSubstitution(QStringLiteral("Tahoma"), narrowSans);
     QFont font(narrowSans);
-    font.setPixelSize(kDialogFontPixels);
+    font.setPixelSize(kProgramFontPixels);
     QApplication::setFont(font);
 }

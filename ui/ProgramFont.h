@@ -5,3 +5,6 @@
 // font is a good deal wider and cuts digits, addresses and MACs in their cells. Every font asked
 // for as "Tahoma" (the device count's) is drawn with Liberation Sans too.
 void ApplyProgramFont();
+
+// The pixel size of the program's font.
+constexpr int kProgramFontPixels = 11;

@@ -1,0 +1,393 @@
+// The measuring of the fit test on lone controls: a text one pixel wider than its room is
+// clipped, one that fits is not, and each kind of control takes from its room what its painting
+// takes (indicators, margins, icons, sort arrows, line breaks).
+#include "TextFitChecker.h"
+
+#include "CxSkinButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using Verdict = TextFit::Verdict;
+
+class TextFitCheckerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(600, 400);
+    }
+
+    void Show()
+    {
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    int Width(const QWidget& control, const QString& text) const
+    {
+        return QFontMetrics(control.font()).horizontalAdvance(text);
+    }
+
+    std::unique_ptr<QWidget> m_window;
+};
+
+TEST_F(TextFitCheckerTest, ALabelOnePixelTooNarrowIsClipped)
+{
+    auto* label = new QLabel(QStringLiteral("Devices found"), m_window.get());
+    const int width = Width(*label, label->text());
+    label->setGeometry(10, 10, width, 20);
+    auto fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Fits);
+    EXPECT_EQ(fit->needed, width);
+    EXPECT_EQ(fit->room, width);
+
+    label->resize(width - 1, 20);
+    fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Clipped);
+    EXPECT_EQ(fit->needed, width);
+    EXPECT_EQ(fit->room, width - 1);
+    EXPECT_FALSE(fit->vertical);
+    EXPECT_EQ(fit->control, QStringLiteral("QLabel"));
+}
+
+TEST_F(TextFitCheckerTest, ALabelMeasuresInItsOwnFontWithoutMarginAndIndent)
+{
+    auto* label = new QLabel(QStringLiteral("Release time:"), m_window.get());
+    QFont large = label->font();
+    large.setPixelSize(20);
+    label->setFont(large);
+    label->setMargin(3);
+    label->setIndent(5);
+    label->setObjectName(QStringLiteral("releaseLabel"));
+    const int width = Width(*label, label->text());
+    // The margin on both sides and the indent on the left, where the text is aligned.
+    label->setGeometry(10, 10, width + 2 * 3 + 5, 30);
+    auto fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Fits);
+    EXPECT_EQ(fit->fontPixels, 20);
+    EXPECT_EQ(fit->control, QStringLiteral("QLabel releaseLabel"));
+    label->resize(width + 2 * 3 + 4, 30);
+    fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Clipped);
+}
+
+TEST_F(TextFitCheckerTest, ALabelWithLineBreaksMeasuresItsWidestLine)
+{
+    auto* label = new QLabel(QStringLiteral("short\nthe longer second line\nmid"), m_window.get());
+    const int widest = Width(*label, QStringLiteral("the longer second line"));
+    label->setGeometry(10, 10, widest, 60);
+    const auto fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->needed, widest);
+    EXPECT_EQ(fit->verdict, Verdict::Fits);
+}
+
+TEST_F(TextFitCheckerTest, AWordWrappedLabelMustHoldItsLines)
+{
+    auto* label =
+        new QLabel(QStringLiteral("Are you sure you want to restore the default settings of the devices?"),
+                   m_window.get());
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QFontMetrics metrics(label->font());
+    const int lines = metrics.boundingRect(QRect(0, 0, 150, 1000), Qt::TextWordWrap, label->text()).height();
+    label->setGeometry(10, 10, 150, lines);
+    auto fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_TRUE(fit->vertical);
+    EXPECT_EQ(fit->verdict, Verdict::Fits);
+    EXPECT_EQ(fit->needed, lines);
+
+    label->resize(150, lines - metrics.lineSpacing());
+    fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Clipped) << "one line fewer than the text needs";
+    EXPECT_TRUE(fit->vertical);
+
+    // A word wider than the label cannot wrap: it overflows sideways.
+    label->setText(QStringLiteral("Netzwerkkonfigurationsänderung"));
+    label->setGeometry(10, 10, 60, 200);
+    fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Clipped);
+    EXPECT_FALSE(fit->vertical);
+    EXPECT_EQ(fit->room, 60);
+}
+
+TEST_F(TextFitCheckerTest, PicturesAndEmptyLabelsHaveNoText)
+{
+    auto* label = new QLabel(m_window.get());
+    EXPECT_FALSE(TextFitChecker::MeasureLabel(*label));
+    QPixmap picture(10, 10);
+    picture.fill(Qt::red);
+    label->setPixmap(picture);
+    EXPECT_FALSE(TextFitChecker::MeasureLabel(*label));
+}
+
+TEST_F(TextFitCheckerTest, ACheckBoxAndARadioButtonLeaveRoomForTheirIndicator)
+{
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             new QCheckBox(QStringLiteral("Periodic search"), m_window.get()),
+             new QRadioButton(QStringLiteral("Periodic search"), m_window.get())}) {
+        const int text = Width(*button, button->text());
+        // As wide as the text alone: the indicator has no room left.
+        button->setGeometry(10, 10, text, 24);
+        auto fit = TextFitChecker::MeasureButton(*button);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(fit->verdict, Verdict::Clipped) << fit->control.toStdString();
+        EXPECT_EQ(fit->needed, text);
+        EXPECT_LT(fit->room, text - 10) << "the indicator and its spacing";
+
+        button->resize(text + 60, 24);
+        fit = TextFitChecker::MeasureButton(*button);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(fit->verdict, Verdict::Fits) << fit->control.toStdString();
+    }
+}
+
+TEST_F(TextFitCheckerTest, APushButtonMeasuresItsTextWithoutTheMnemonic)
+{
+    auto* button = new QPushButton(QStringLiteral("&Save && close"), m_window.get());
+    button->setGeometry(10, 10, 200, 30);
+    const auto fit = TextFitChecker::MeasureButton(*button);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->text, QStringLiteral("Save & close"));
+    EXPECT_EQ(fit->needed, Width(*button, QStringLiteral("Save & close")));
+    EXPECT_LT(fit->room, 200) << "the button's frame";
+    EXPECT_EQ(fit->verdict, Verdict::Fits);
+
+    button->resize(fit->needed, 30);
+    EXPECT_EQ(TextFitChecker::MeasureButton(*button)->verdict, Verdict::Clipped);
+}
+
+TEST_F(TextFitCheckerTest, WithoutMnemonics)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"&File", "File"},  {"Save && close", "Save & close"},
+                 {"a&&&b", "a&b"},   {"end&", "end"},
+                 {"plain", "plain"}, {"", ""}};
+    for (const auto& entry : cases)
+        EXPECT_EQ(TextFitChecker::WithoutMnemonics(QString::fromLatin1(entry.text)),
+                  QString::fromLatin1(entry.shown))
+            << entry.text;
+}
+
+TEST_F(TextFitCheckerTest, AnElidedSkinButtonCaptionFitsOnlyWithItsTooltip)
+{
+    auto* button = new CxSkinButton(m_window.get());
+    button->setGeometry(10, 10, 84, 35);
+    button->SetCaption(QStringLiteral("Configuration of every device"));
+    // Before it has painted, the button has made no tooltip of the caption.
+    auto fit = TextFitChecker::MeasureSkinButton(*button, false);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Clipped);
+    EXPECT_EQ(fit->room, 80);
+    Show();
+
+    TextFitChecker checker;
+    std::vector<TextFit> fits = checker.Measure(m_window.get());
+    ASSERT_EQ(fits.size(), 1u);
+    EXPECT_EQ(fits[0].verdict, Verdict::ElidedWithToolTip);
+    EXPECT_EQ(button->ToolTipText(), button->Caption());
+
+    // A menu entry or a tab must show its caption whole.
+    checker.RequireWholeCaption(button);
+    fits = checker.Measure(m_window.get());
+    ASSERT_EQ(fits.size(), 1u);
+    EXPECT_EQ(fits[0].verdict, Verdict::Clipped);
+
+    button->SetCaption(QStringLiteral("OK"));
+    fits = checker.Measure(m_window.get());
+    ASSERT_EQ(fits.size(), 1u);
+    EXPECT_EQ(fits[0].verdict, Verdict::Fits);
+}
+
+TEST_F(TextFitCheckerTest, ASkinButtonWithAPictureFaceDrawsNoText)
+{
+    auto* button = new CxSkinButton(m_window.get());
+    button->setText(QStringLiteral("A tooltip text only"));
+    button->setGeometry(10, 10, 28, 28);
+    EXPECT_FALSE(TextFitChecker::MeasureSkinButton(*button, false));
+}
+
+TEST_F(TextFitCheckerTest, HeaderSectionsLeaveRoomForMarginsSortArrowAndIcon)
+{
+    auto* list = new QTreeWidget(m_window.get());
+    list->setGeometry(10, 10, 500, 200);
+    list->setColumnCount(3);
+    list->setHeaderLabels(
+        {QStringLiteral("IP address"), QStringLiteral("Login state"), QStringLiteral("No.")});
+    const QString text = QStringLiteral("Login state");
+    list->setColumnWidth(0, 200);
+    list->setColumnWidth(1, Width(*list->header(), text));
+    Show();
+    const std::vector<TextFit> fits = TextFitChecker::MeasureHeader(*list->header());
+    ASSERT_EQ(fits.size(), 3u);
+    EXPECT_EQ(fits[0].verdict, Verdict::Fits);
+    EXPECT_EQ(fits[1].verdict, Verdict::Clipped) << "the section's margins take from its width";
+    EXPECT_EQ(fits[1].control, QStringLiteral("QHeaderView section 1"));
+
+    // Wide enough with its margins; then a sort arrow or an icon takes the room again.
+    const int margin = list->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    list->setColumnWidth(1, Width(*list->header(), text) + 2 * margin);
+    EXPECT_EQ(TextFitChecker::MeasureHeader(*list->header())[1].verdict, Verdict::Fits);
+    list->header()->setSortIndicatorShown(true);
+    list->header()->setSortIndicator(1, Qt::AscendingOrder);
+    EXPECT_EQ(TextFitChecker::MeasureHeader(*list->header())[1].verdict, Verdict::Clipped);
+    list->header()->setSortIndicatorShown(false);
+    QPixmap box(12, 12);
+    box.fill(Qt::blue);
+    list->headerItem()->setIcon(1, QIcon(box));
+    EXPECT_EQ(TextFitChecker::MeasureHeader(*list->header())[1].verdict, Verdict::Clipped);
+}
+
+TEST_F(TextFitCheckerTest, TreeCellsLeaveRoomForTheCheckBoxAndTheDelegatesMargins)
+{
+    auto* tree = new QTreeWidget(m_window.get());
+    tree->setGeometry(10, 10, 300, 200);
+    tree->setHeaderHidden(true);
+    tree->header()->setStretchLastSection(false);
+    tree->setColumnCount(1);
+    auto* root = new QTreeWidgetItem(tree, {QStringLiteral("Device list")});
+    auto* child = new QTreeWidgetItem(root, {QStringLiteral("192.168.100.200  Upgrade succeeded")});
+    child->setCheckState(0, Qt::Unchecked);
+    tree->expandItem(root);
+    tree->setColumnWidth(0, 300);
+    Show();
+    std::vector<TextFit> fits = TextFitChecker::MeasureCells(*tree);
+    ASSERT_EQ(fits.size(), 2u);
+    EXPECT_EQ(fits[0].verdict, Verdict::Fits);
+    EXPECT_EQ(fits[1].verdict, Verdict::Fits);
+    EXPECT_EQ(fits[1].control, QStringLiteral("QTreeWidget row 0 column 0"));
+
+    // The child's cell as wide as its text: its check box and the margins leave too little.
+    const int indentation = tree->indentation();
+    tree->setColumnWidth(0, indentation + Width(*tree, child->text(0)));
+    fits = TextFitChecker::MeasureCells(*tree);
+    ASSERT_EQ(fits.size(), 2u);
+    EXPECT_EQ(fits[1].verdict, Verdict::Clipped);
+
+    // Collapsed, the child is not on screen.
+    tree->collapseItem(root);
+    EXPECT_EQ(TextFitChecker::MeasureCells(*tree).size(), 1u);
+}
+
+TEST_F(TextFitCheckerTest, EveryComboEntryMustFitTheEditField)
+{
+    auto* combo = new QComboBox(m_window.get());
+    combo->addItems({QStringLiteral("PAL"), QStringLiteral("A much longer quality name")});
+    combo->setGeometry(10, 10, 100, 28);
+    const std::vector<TextFit> fits = TextFitChecker::MeasureComboEntries(*combo);
+    ASSERT_EQ(fits.size(), 2u);
+    EXPECT_EQ(fits[0].verdict, Verdict::Fits);
+    EXPECT_EQ(fits[1].verdict, Verdict::Clipped);
+    EXPECT_LT(fits[1].room, 100 - 15) << "the arrow's part of the box";
+    combo->setEditable(true);
+    EXPECT_TRUE(TextFitChecker::MeasureComboEntries(*combo).empty()) << "typed text is the user's";
+}
+
+TEST_F(TextFitCheckerTest, TabsGroupBoxTitlesAndHiddenControls)
+{
+    auto* bar = new QTabBar(m_window.get());
+    bar->addTab(QStringLiteral("Channel"));
+    bar->addTab(QStringLiteral("&Encoding"));
+    bar->setGeometry(10, 10, 300, 30);
+    const std::vector<TextFit> tabs = TextFitChecker::MeasureTabs(*bar);
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[1].text, QStringLiteral("Encoding"));
+    EXPECT_EQ(tabs[1].verdict, Verdict::Fits);
+
+    auto* box = new QGroupBox(QStringLiteral("Network parameters"), m_window.get());
+    box->setGeometry(10, 60, 300, 80);
+    auto fit = TextFitChecker::MeasureGroupBox(*box);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Fits);
+    box->resize(Width(*box, box->title()) - 1, 80);
+    fit = TextFitChecker::MeasureGroupBox(*box);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Clipped);
+
+    // Only what is on screen counts.
+    auto* hidden = new QLabel(QStringLiteral("A hidden label far too long for its place"), m_window.get());
+    hidden->setGeometry(10, 150, 20, 20);
+    hidden->hide();
+    Show();
+    TextFitChecker checker;
+    for (const TextFit& measured : checker.Measure(m_window.get()))
+        EXPECT_NE(measured.widget, hidden);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextFitCheckerTest, ARightToLeftCaptionAlignedAgainstItsValueRunsIntoIt)
+{
+    auto* caption = new QLabel(QString::fromUtf8("الإصدار:"), m_window.get());
+    auto* value = new QLabel(QStringLiteral("V1.0.0"), m_window.get());
+    caption->setGeometry(30, 80, 120, 24);
+    value->setGeometry(150, 80, 260, 24);
+    Show();
+    // QLabel lays the Arabic text out right to left: its leading edge is the label's right.
+    const QRect drawn = TextFitChecker::DrawnTextRect(*caption);
+    EXPECT_EQ(drawn.right(), caption->geometry().right());
+    std::vector<TextFit> fits = TextFitChecker::MeasureNeighbours(*caption);
+    ASSERT_EQ(fits.size(), 1u);
+    EXPECT_EQ(fits[0].verdict, Verdict::RunsIntoNeighbour);
+    EXPECT_EQ(fits[0].neighbour, value);
+    EXPECT_LT(fits[0].room, TextFitChecker::kMinimumGap);
+
+    // Kept at the left, as the window's left-to-right layout has it, the text leaves the gap.
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    EXPECT_EQ(TextFitChecker::DrawnTextRect(*caption).left(), caption->geometry().left());
+    EXPECT_TRUE(TextFitChecker::MeasureNeighbours(*caption).empty());
+    // A left-to-right text was never moved.
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    caption->setText(QStringLiteral("Version:"));
+    EXPECT_TRUE(TextFitChecker::MeasureNeighbours(*caption).empty());
+
+    // The whole window reports the pair once.
+    caption->setText(QString::fromUtf8("الإصدار:"));
+    TextFitChecker checker;
+    int runningInto = 0;
+    for (const TextFit& fit : checker.Measure(m_window.get()))
+        runningInto += fit.verdict == Verdict::RunsIntoNeighbour ? 1 : 0;
+    EXPECT_EQ(runningInto, 1);
+
+    // A caption cut off by its own label is one finding, not a second one of its value as well.
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    caption->setText(QStringLiteral("Firmware version number of the device:"));
+    std::vector<TextFit> findings;
+    for (const TextFit& fit : checker.Measure(m_window.get())) {
+        if (fit.verdict != Verdict::Fits)
+            findings.push_back(fit);
+    }
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].verdict, Verdict::Clipped);
+    EXPECT_EQ(findings[0].widget, caption);
+}
+
+} // namespace
