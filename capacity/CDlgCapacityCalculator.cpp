@@ -1,5 +1,6 @@
 #include "CDlgCapacityCalculator.h"
 
+#include "BidiText.h"
 #include "BitmapResources.h"
 #include "CDlgCapacityChannelInfo.h"
 #include "CDlgTip.h"
@@ -298,7 +299,7 @@ void CDlgCapacityCalculator::ReText()
     m_bandwidthCaptionLabel->setText(CLanguage::Text("K2684_Bandwidth"));
     m_channelTotalCaptionLabel->setText(CLanguage::Text("Total Channel"));
 
-    m_recordDaysLabel->setText(QString::number(m_recordDays) + QLatin1Char(' ') + CLanguage::Text("tx.Days"));
+    m_recordDaysLabel->setText(DaysText(m_recordDays));
 
     QTreeWidgetItem* header = m_channelList->headerItem();
     for (int column = 0; column < ColumnCount; ++column)
@@ -417,6 +418,11 @@ int CDlgCapacityCalculator::EditNumber(const QLineEdit* edit)
     return value;
 }
 
+QString CDlgCapacityCalculator::DaysText(int days)
+{
+    return BidiText::Join(QString::number(days), QStringLiteral(" "), CLanguage::Text("tx.Days"));
+}
+
 void CDlgCapacityCalculator::Recalculate()
 {
     CalcRecordDays();
@@ -432,7 +438,7 @@ void CDlgCapacityCalculator::CalcRecordDays()
     if (days == m_recordDays)
         return;
     m_recordDays = days;
-    m_recordDaysLabel->setText(QString::number(days) + QLatin1Char(' ') + CLanguage::Text("tx.Days"));
+    m_recordDaysLabel->setText(DaysText(days));
 }
 
 void CDlgCapacityCalculator::CalcDiskSpace()

@@ -143,7 +143,9 @@ void CDlgDevInfo::CreateControls()
     m_searchButton = button("searchButton");
     m_countCaptionLabel = label("countCaptionLabel");
     m_countValueLabel = label("countValueLabel");
-    m_countValueLabel->setText(QStringLiteral("0"));
+    m_countLine = std::make_unique<JoinedCaption>(m_countCaptionLabel, m_countValueLabel,
+                                                  JoinedCaption::Holder::Caption);
+    m_countLine->SetValue(QStringLiteral("0"));
     m_qrPictureLabel = label("qrPictureLabel");
     m_selectAllCheck = new QCheckBox(this);
     m_selectAllCheck->setObjectName(QStringLiteral("selectAllCheck"));
@@ -333,7 +335,7 @@ void CDlgDevInfo::UpdateLanguage()
     tool(m_exportButton, "tx.Export");
     m_searchButton->SetCaption(CLanguage::Text("tx.Search"));
     m_searchButton->SetToolTipText(CLanguage::Text("tx.Search"));
-    m_countCaptionLabel->setText(CLanguage::Text("tx.dev_num_descri"));
+    m_countLine->SetCaption(CLanguage::Text("tx.dev_num_descri"));
     m_passwordLabel->setText(CLanguage::Text("tx.Password"));
     m_startAddressLabel->setText(CLanguage::Text("tx.Beginip"));
     m_gatewayLabel->setText(CLanguage::Text("tx.Gateway"));
@@ -417,7 +419,7 @@ void CDlgDevInfo::FillDeviceList(CMyColorListCtrlEx* list, DeviceMap& map)
         rows.append(MakeRow(static_cast<int>(rows.size()) + 1, &record));
     list->addTopLevelItems(rows);
     list->setUpdatesEnabled(true);
-    m_countValueLabel->setText(QString::number(rows.size()));
+    m_countLine->SetValue(QString::number(rows.size()));
 }
 
 void CDlgDevInfo::AddDeviceRow(CMyColorListCtrlEx* list, DeviceRecord* record)
@@ -438,7 +440,8 @@ void CDlgDevInfo::OnSearchBegin()
     m_searchButton->setEnabled(false);
     m_findButton->setEnabled(false);
     m_allButton->setEnabled(false);
-    for (QLabel* value : {m_countValueLabel, m_totalValueLabel, m_successValueLabel, m_failureValueLabel})
+    m_countLine->SetValue(QStringLiteral("0"));
+    for (QLabel* value : {m_totalValueLabel, m_successValueLabel, m_failureValueLabel})
         value->setText(QStringLiteral("0"));
     m_deviceList->clear();
 }

@@ -1,5 +1,6 @@
 #include "CDlgPreview.h"
 
+#include "BidiText.h"
 #include "CxSkinButton.h"
 #include "Language.h"
 #include "LiveViewAddress.h"
@@ -133,8 +134,9 @@ void CDlgPreview::UpdateTitle()
         stream = CLanguage::Text("tx.Main_stream");
     else if (streamKind == 3)
         stream = CLanguage::Text("tx.Sub_stream");
+    const QString separator = QStringLiteral(" - ");
     const QString title =
-        CLanguage::Text("tx.Preview") + QStringLiteral(" - ") + hostText + QStringLiteral(" - ") + stream;
+        BidiText::Join(BidiText::Join(CLanguage::Text("tx.Preview"), separator, hostText), separator, stream);
     m_titleLabel->setText(title);
     setWindowTitle(title);
 }

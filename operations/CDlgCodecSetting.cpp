@@ -1,5 +1,6 @@
 #include "CDlgCodecSetting.h"
 
+#include "BidiText.h"
 #include "CDlgTip.h"
 #include "CZYCommon.h"
 #include "CZYDeviceInfo.h"
@@ -278,7 +279,8 @@ void CDlgCodecSetting::LoadDeviceCodec()
     ZYDeviceIoControl(m_session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, kTimeoutMs);
     for (int i = 0; i < info.ChannelCount(); ++i) {
         const QString text = info.IsDigitChannel(i)
-                                 ? QStringLiteral("%1_%2").arg(i + 1).arg(CLanguage::Text("info_chtype.net"))
+                                 ? BidiText::Join(QString::number(i + 1), QStringLiteral("_"),
+                                                  CLanguage::Text("info_chtype.net"))
                                  : QString::number(i + 1);
         m_channelList->addItem(text, i);
     }

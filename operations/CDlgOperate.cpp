@@ -2,6 +2,7 @@
 
 #include "ToolButtonSkin.h"
 
+#include "BidiText.h"
 #include "BitmapResources.h"
 #include "CDlgConfiguration.h"
 #include "CDlgModifyPassword.h"
@@ -439,7 +440,7 @@ void CDlgOperate::SetItemStatus(QTreeWidgetItem* item, const char* statusKey)
     if (record == nullptr)
         return;
     const QSignalBlocker blocker(m_tree);
-    item->setText(0, ItemText(*record) + QStringLiteral("  ") + CLanguage::Text(statusKey));
+    item->setText(0, BidiText::Join(ItemText(*record), QStringLiteral("  "), CLanguage::Text(statusKey)));
 }
 
 void CDlgOperate::ResetItemTexts()

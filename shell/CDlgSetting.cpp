@@ -67,6 +67,8 @@ CDlgSetting::CDlgSetting(CKestrelDlg* mainWindow)
 {
     setObjectName(QStringLiteral("CDlgSetting"));
     m_captionLabel->setObjectName(QStringLiteral("captionLabel"));
+    // The caption stays beside the logo in either direction.
+    m_captionLabel->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_quitButton->setObjectName(QStringLiteral("quitButton"));
