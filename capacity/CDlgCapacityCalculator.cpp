@@ -9,6 +9,7 @@
 #include "CxSkinButton.h"
 #include "Language.h"
 #include "QualityKeys.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "UserMessages.h"
 
@@ -238,6 +239,8 @@ void CDlgCapacityCalculator::LayoutControls()
         for (std::size_t row = 0; row < edits.size(); ++row) {
             edits[row]->setGeometry(box.left() + kEditLeft, box.top() + kBoxRowTops[row] + 4, kEditWidth, 26);
             units[row]->setGeometry(box.left() + kUnitLeft, box.top() + kBoxRowTops[row], 46, kRowHeight + 6);
+            // A unit follows its edit.
+            TextDirectionStyle::KeepBesideLeftNeighbour(units[row]);
         }
         result->setGeometry(box.left() + kEditLeft, box.top() + kBoxRowTops[2], box.width() - kEditLeft - 4,
                             kRowHeight + 6);

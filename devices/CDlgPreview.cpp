@@ -4,6 +4,7 @@
 #include "CxSkinButton.h"
 #include "Language.h"
 #include "LiveViewAddress.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "UserMessages.h"
 #include "ZYPanel.h"
@@ -82,6 +83,7 @@ CDlgPreview::CDlgPreview(QWidget* parent)
     setObjectName(QStringLiteral("CDlgPreview"));
     setModal(true);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_titleLabel);
     m_exitButton->setObjectName(QStringLiteral("exitButton"));
     m_maximizeButton->setObjectName(QStringLiteral("maximizeButton"));
     m_minimizeButton->setObjectName(QStringLiteral("minimizeButton"));

@@ -10,6 +10,7 @@
 #include "CZYStreamSupportReType.h"
 #include "DialogUnits.h"
 #include "Language.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 
 #include <QApplication>
@@ -155,6 +156,7 @@ void CDlgCodecSetting::CreateControls()
         c.iFrameInterval->setObjectName(name("IFrameEdit"));
         c.iFrameInterval->setGeometry(Cell(x, kIFrameRow, kControlWidth / 2));
         c.iFrameRange = new QLabel(this);
+        TextDirectionStyle::KeepBesideLeftNeighbour(c.iFrameRange);
         c.iFrameRange->setGeometry(Cell(x + kControlWidth / 2 + 4, kIFrameRow, kControlWidth / 2));
     };
     column(m_left, kLeftControlX, "left");

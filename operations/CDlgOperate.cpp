@@ -1,5 +1,6 @@
 #include "CDlgOperate.h"
 
+#include "TextDirectionStyle.h"
 #include "ToolButtonSkin.h"
 
 #include "BidiText.h"
@@ -109,6 +110,7 @@ void CDlgOperate::CreateControls()
     m_accentBar->setStyleSheet(QStringLiteral("background: black;"));
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_titleLabel);
     m_upgradeButton = skinButton("upgradeTab");
     m_configButton = skinButton("configurationTab");
     m_passwordButton = skinButton("passwordTab");

@@ -69,8 +69,7 @@ CKestrelDlg::CKestrelDlg(const std::string& programFolder, SearchTiming timing)
     m_logoLabel->setObjectName(QStringLiteral("logoLabel"));
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    // The title stays beside the logo in either direction.
-    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_titleLabel);
     m_helpButton = new CxSkinButton(this);
     m_helpButton->setObjectName(QStringLiteral("helpButton"));
     m_minimizeButton = new CxSkinButton(this);

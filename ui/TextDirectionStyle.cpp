@@ -43,6 +43,12 @@ void TextDirectionStyle::Apply(Qt::LayoutDirection direction)
     }
 }
 
+void TextDirectionStyle::KeepBesideLeftNeighbour(QLabel* label)
+{
+    const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | (vertical ? vertical : Qt::AlignVCenter));
+}
+
 void TextDirectionStyle::AlignEdit(QLineEdit* edit)
 {
     QVariant own = edit->property(kOwnAlignmentProperty);

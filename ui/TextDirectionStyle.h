@@ -2,6 +2,7 @@
 
 #include <QProxyStyle>
 
+class QLabel;
 class QLineEdit;
 
 // The program's style: the platform's own, with texts drawn as right-to-left readers expect when
@@ -27,6 +28,10 @@ public:
     // application's layout direction, which Qt hands on to every window and control, and the
     // edit boxes' alignment. Every widget is repainted.
     static void Apply(Qt::LayoutDirection direction);
+    // For a label that belongs to the control on its left (a check box's caption, an edit's unit,
+    // a title beside its logo or marker): its text keeps against that control in either
+    // direction instead of running off to the label's far end.
+    static void KeepBesideLeftNeighbour(QLabel* label);
 
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
                       const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
