@@ -28,9 +28,9 @@ public:
     // application's layout direction, which Qt hands on to every window and control, and the
     // edit boxes' alignment. Every widget is repainted.
     static void Apply(Qt::LayoutDirection direction);
-    // For a label that belongs to the control on its left (a check box's caption, an edit's unit,
-    // a title beside its logo or marker): its text keeps against that control in either
-    // direction instead of running off to the label's far end.
+    // For a label that belongs to what is on its left (a check box's caption, an edit's unit, a
+    // title beside its logo or marker or at the start of a caption band): its text keeps against
+    // it in either direction instead of running off to the label's far end.
     static void KeepBesideLeftNeighbour(QLabel* label);
 
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
