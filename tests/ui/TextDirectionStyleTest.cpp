@@ -7,8 +7,10 @@
 #include "JoinedCaption.h"
 #include "Language.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -265,6 +267,58 @@ TEST_F(TextDirectionStyleTest, EditBoxesAlignFromTheRightAndComeBack)
     EXPECT_EQ(later->alignment(), ownAlignment);
     EXPECT_EQ(centred->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
     EXPECT_EQ(Grab(address), leftToRight);
+}
+
+TEST_F(TextDirectionStyleTest, ComboBoxesKeepTheirValuesInOrder)
+{
+    auto* combo = new QComboBox(m_window.get());
+    combo->setGeometry(10, 10, 200, 26);
+    combo->addItems({QStringLiteral("4000 GB"), QStringLiteral("2026-12-12  10:00:00")});
+    Show();
+    // The value drawn left to right on its own in that font, for its blanks.
+    const auto blanksOf = [](const QString& text, const QFont& font) {
+        QImage picture(300, 30, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(picture.rect(), static_cast<int>(Qt::AlignCenter) | Qt::TextForceLeftToRight, text);
+        painter.end();
+        return Blanks(picture);
+    };
+    SetDirection(Qt::RightToLeft);
+    for (int index = 0; index < combo->count(); ++index) {
+        combo->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+        // The shown choice, inside the frame and clear of the arrow on the left.
+        const QImage shown = Grab(combo).copy(combo->rect().adjusted(30, 4, -4, -4));
+        const std::vector<int> blanks = Blanks(shown);
+        const std::vector<int> expected = blanksOf(combo->itemText(index), combo->font());
+        ASSERT_EQ(blanks.size(), expected.size()) << index;
+        for (std::size_t i = 0; i < blanks.size(); ++i)
+            EXPECT_NEAR(blanks[i], expected[i], 1) << index;
+        EXPECT_GE(InkBox(shown).right(), shown.width() - 12) << index;
+    }
+
+    // The open list shows them the same way.
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(view->isVisible());
+    for (int index = 0; index < combo->count(); ++index) {
+        // The right part of the item, where its text is, clear of the list's left edge.
+        QRect item = view->visualRect(view->model()->index(index, 0)).adjusted(2, 2, -2, -2);
+        item &= view->viewport()->rect().adjusted(0, 0, -2, 0);
+        item.setLeft(item.right() - 150);
+        const QImage shown = view->viewport()->grab(item).toImage().convertToFormat(QImage::Format_RGB32);
+        const std::vector<int> blanks = Blanks(shown);
+        const std::vector<int> expected = blanksOf(combo->itemText(index), view->font());
+        ASSERT_EQ(blanks.size(), expected.size()) << index;
+        for (std::size_t i = 0; i < blanks.size(); ++i)
+            EXPECT_NEAR(blanks[i], expected[i], 1) << index;
+        EXPECT_GE(InkBox(shown).right(), shown.width() - 12) << index;
+    }
+    combo->hidePopup();
 }
 
 TEST_F(TextDirectionStyleTest, CheckBoxesPutTheirBoxRightOfTheText)
