@@ -1,5 +1,6 @@
 #include "CDlgCapacityCalculator.h"
 
+#include "BidiText.h"
 #include "BitmapResources.h"
 #include "CDlgCapacityChannelInfo.h"
 #include "CDlgTip.h"
@@ -8,6 +9,7 @@
 #include "CxSkinButton.h"
 #include "Language.h"
 #include "QualityKeys.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "UserMessages.h"
 
@@ -237,6 +239,8 @@ void CDlgCapacityCalculator::LayoutControls()
         for (std::size_t row = 0; row < edits.size(); ++row) {
             edits[row]->setGeometry(box.left() + kEditLeft, box.top() + kBoxRowTops[row] + 4, kEditWidth, 26);
             units[row]->setGeometry(box.left() + kUnitLeft, box.top() + kBoxRowTops[row], 46, kRowHeight + 6);
+            // A unit follows its edit.
+            TextDirectionStyle::KeepBesideLeftNeighbour(units[row]);
         }
         result->setGeometry(box.left() + kEditLeft, box.top() + kBoxRowTops[2], box.width() - kEditLeft - 4,
                             kRowHeight + 6);
@@ -298,7 +302,7 @@ void CDlgCapacityCalculator::ReText()
     m_bandwidthCaptionLabel->setText(CLanguage::Text("K2684_Bandwidth"));
     m_channelTotalCaptionLabel->setText(CLanguage::Text("Total Channel"));
 
-    m_recordDaysLabel->setText(QString::number(m_recordDays) + QLatin1Char(' ') + CLanguage::Text("tx.Days"));
+    m_recordDaysLabel->setText(DaysText(m_recordDays));
 
     QTreeWidgetItem* header = m_channelList->headerItem();
     for (int column = 0; column < ColumnCount; ++column)
@@ -417,6 +421,11 @@ int CDlgCapacityCalculator::EditNumber(const QLineEdit* edit)
     return value;
 }
 
+QString CDlgCapacityCalculator::DaysText(int days)
+{
+    return BidiText::Join(QString::number(days), QStringLiteral(" "), CLanguage::Text("tx.Days"));
+}
+
 void CDlgCapacityCalculator::Recalculate()
 {
     CalcRecordDays();
@@ -432,7 +441,7 @@ void CDlgCapacityCalculator::CalcRecordDays()
     if (days == m_recordDays)
         return;
     m_recordDays = days;
-    m_recordDaysLabel->setText(QString::number(days) + QLatin1Char(' ') + CLanguage::Text("tx.Days"));
+    m_recordDaysLabel->setText(DaysText(days));
 }
 
 void CDlgCapacityCalculator::CalcDiskSpace()

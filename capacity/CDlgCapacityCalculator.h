@@ -86,6 +86,8 @@ private:
     void ShowChannelDialog(bool modify);
     void ShowSelectChannelFirst();
     static int EditNumber(const QLineEdit* edit);
+    // "30 Days": the number, a blank and the translated unit.
+    static QString DaysText(int days);
 
     void OnBnClickedAdd();
     void OnBnClickedModify();

@@ -147,7 +147,9 @@ void CDlgDevInfo::CreateControls()
     // aligned to the right it would run into the count beside it.
     m_countCaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_countValueLabel = label("countValueLabel");
-    m_countValueLabel->setText(QStringLiteral("0"));
+    m_countLine = std::make_unique<JoinedCaption>(m_countCaptionLabel, m_countValueLabel,
+                                                  JoinedCaption::Holder::Caption);
+    m_countLine->SetValue(QStringLiteral("0"));
     m_qrPictureLabel = label("qrPictureLabel");
     m_selectAllCheck = new QCheckBox(this);
     m_selectAllCheck->setObjectName(QStringLiteral("selectAllCheck"));
@@ -337,7 +339,7 @@ void CDlgDevInfo::UpdateLanguage()
     tool(m_exportButton, "tx.Export");
     m_searchButton->SetCaption(CLanguage::Text("tx.Search"));
     m_searchButton->SetToolTipText(CLanguage::Text("tx.Search"));
-    m_countCaptionLabel->setText(CLanguage::Text("tx.dev_num_descri"));
+    m_countLine->SetCaption(CLanguage::Text("tx.dev_num_descri"));
     m_passwordLabel->setText(CLanguage::Text("tx.Password"));
     m_startAddressLabel->setText(CLanguage::Text("tx.Beginip"));
     m_gatewayLabel->setText(CLanguage::Text("tx.Gateway"));
@@ -427,7 +429,7 @@ void CDlgDevInfo::FillDeviceList(CMyColorListCtrlEx* list, DeviceMap& map)
         rows.append(MakeRow(static_cast<int>(rows.size()) + 1, &record));
     list->addTopLevelItems(rows);
     list->setUpdatesEnabled(true);
-    m_countValueLabel->setText(QString::number(rows.size()));
+    m_countLine->SetValue(QString::number(rows.size()));
 }
 
 void CDlgDevInfo::AddDeviceRow(CMyColorListCtrlEx* list, DeviceRecord* record)
@@ -448,7 +450,8 @@ void CDlgDevInfo::OnSearchBegin()
     m_searchButton->setEnabled(false);
     m_findButton->setEnabled(false);
     m_allButton->setEnabled(false);
-    for (QLabel* value : {m_countValueLabel, m_totalValueLabel, m_successValueLabel, m_failureValueLabel})
+    m_countLine->SetValue(QStringLiteral("0"));
+    for (QLabel* value : {m_totalValueLabel, m_successValueLabel, m_failureValueLabel})
         value->setText(QStringLiteral("0"));
     m_deviceList->clear();
 }

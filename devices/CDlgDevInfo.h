@@ -4,10 +4,12 @@
 #include "DeviceListColumns.h"
 #include "DeviceLoginService.h"
 #include "DeviceRecord.h"
+#include "JoinedCaption.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +257,8 @@ private:
     CxSkinButton* m_searchButton = nullptr;
     QLabel* m_countCaptionLabel = nullptr;
     QLabel* m_countValueLabel = nullptr;
+    // The count caption and the count read as one phrase in either direction.
+    std::unique_ptr<JoinedCaption> m_countLine;
     QLabel* m_qrPictureLabel = nullptr;
     QCheckBox* m_selectAllCheck = nullptr;
     CMyColorListCtrlEx* m_deviceList = nullptr;

@@ -1,8 +1,10 @@
 #include "CDlgPreview.h"
 
+#include "BidiText.h"
 #include "CxSkinButton.h"
 #include "Language.h"
 #include "LiveViewAddress.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "UserMessages.h"
 #include "ZYPanel.h"
@@ -81,6 +83,7 @@ CDlgPreview::CDlgPreview(QWidget* parent)
     setObjectName(QStringLiteral("CDlgPreview"));
     setModal(true);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_titleLabel);
     m_exitButton->setObjectName(QStringLiteral("exitButton"));
     m_maximizeButton->setObjectName(QStringLiteral("maximizeButton"));
     m_minimizeButton->setObjectName(QStringLiteral("minimizeButton"));
@@ -133,8 +136,9 @@ void CDlgPreview::UpdateTitle()
         stream = CLanguage::Text("tx.Main_stream");
     else if (streamKind == 3)
         stream = CLanguage::Text("tx.Sub_stream");
+    const QString separator = QStringLiteral(" - ");
     const QString title =
-        CLanguage::Text("tx.Preview") + QStringLiteral(" - ") + hostText + QStringLiteral(" - ") + stream;
+        BidiText::Join(BidiText::Join(CLanguage::Text("tx.Preview"), separator, hostText), separator, stream);
     m_titleLabel->setText(title);
     setWindowTitle(title);
 }

@@ -1,5 +1,6 @@
 #include "CDlgChannelSetting.h"
 
+#include "BidiText.h"
 #include "BitmapResources.h"
 #include "CDlgTip.h"
 #include "CMyColorListCtrlEx.h"
@@ -189,7 +190,7 @@ void CDlgChannelSetting::OnInitDialog(DeviceLoginService* login)
         ZYDeviceIoControl(m_session, ZY_CMD_GET_DEVICE_INFO, nullptr, &m_deviceInfo, kTimeoutMs);
         const QString suffix = CLanguage::Text("info_chtype.net");
         for (int i = 0; i < m_deviceInfo.m_wDigitChannelCount; ++i)
-            m_channelCombo->addItem(QStringLiteral("%1-").arg(i + 1) + suffix, i);
+            m_channelCombo->addItem(BidiText::Join(QString::number(i + 1), QStringLiteral("-"), suffix), i);
         m_channelCombo->setCurrentIndex(m_channelCombo->count() > 0 ? 0 : -1);
         LoadChannel();
     }

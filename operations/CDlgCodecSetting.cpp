@@ -1,5 +1,6 @@
 #include "CDlgCodecSetting.h"
 
+#include "BidiText.h"
 #include "CDlgTip.h"
 #include "CZYCommon.h"
 #include "CZYDeviceInfo.h"
@@ -9,6 +10,7 @@
 #include "CZYStreamSupportReType.h"
 #include "DialogUnits.h"
 #include "Language.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 
 #include <QApplication>
@@ -157,6 +159,7 @@ void CDlgCodecSetting::CreateControls()
         c.iFrameInterval->setObjectName(name("IFrameEdit"));
         c.iFrameInterval->setGeometry(Cell(x, kIFrameRow, kControlWidth / 2));
         c.iFrameRange = new QLabel(this);
+        TextDirectionStyle::KeepBesideLeftNeighbour(c.iFrameRange);
         c.iFrameRange->setGeometry(Cell(x + kControlWidth / 2 + 4, kIFrameRow, kControlWidth / 2));
     };
     column(m_left, kLeftControlX, "left");
@@ -282,7 +285,8 @@ void CDlgCodecSetting::LoadDeviceCodec()
     ZYDeviceIoControl(m_session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, kTimeoutMs);
     for (int i = 0; i < info.ChannelCount(); ++i) {
         const QString text = info.IsDigitChannel(i)
-                                 ? QStringLiteral("%1_%2").arg(i + 1).arg(CLanguage::Text("info_chtype.net"))
+                                 ? BidiText::Join(QString::number(i + 1), QStringLiteral("_"),
+                                                  CLanguage::Text("info_chtype.net"))
                                  : QString::number(i + 1);
         m_channelList->addItem(text, i);
     }

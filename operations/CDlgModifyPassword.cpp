@@ -1,6 +1,7 @@
 #include "CDlgModifyPassword.h"
 
 #include "BatchRequests.h"
+#include "BidiText.h"
 #include "BitmapResources.h"
 #include "CDlgOperate.h"
 #include "CDlgTip.h"
@@ -106,7 +107,9 @@ void CDlgModifyPassword::CheckPasswordEdit(QLineEdit* edit)
     const QString refused = utf8.empty() ? text.left(1) : FirstRefusedCharacter(text);
     if (!refused.isEmpty()) {
         QString message = CLanguage::Text("strContainIllegalChar");
-        message.replace(QStringLiteral("%s"), refused);
+        // The refused character may be a sign that would stick to the wrong word in a
+        // right-to-left sentence.
+        message.replace(QStringLiteral("%s"), BidiText::Value(refused));
         CDlgTip::ShowMessage(this, message, CDlgTip::kStyleError);
         edit->setText(QString());
     } else if (utf8.size() > static_cast<std::size_t>(kMaxPasswordBytes)) {

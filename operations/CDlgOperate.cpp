@@ -1,7 +1,9 @@
 #include "CDlgOperate.h"
 
+#include "TextDirectionStyle.h"
 #include "ToolButtonSkin.h"
 
+#include "BidiText.h"
 #include "BitmapResources.h"
 #include "CDlgConfiguration.h"
 #include "CDlgModifyPassword.h"
@@ -109,6 +111,7 @@ void CDlgOperate::CreateControls()
     m_accentBar->setStyleSheet(QStringLiteral("background: black;"));
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_titleLabel);
     m_upgradeButton = skinButton("upgradeTab");
     m_configButton = skinButton("configurationTab");
     m_passwordButton = skinButton("passwordTab");
@@ -443,7 +446,7 @@ void CDlgOperate::SetItemStatus(QTreeWidgetItem* item, const char* statusKey)
     if (record == nullptr)
         return;
     const QSignalBlocker blocker(m_tree);
-    item->setText(0, ItemText(*record) + QStringLiteral("  ") + CLanguage::Text(statusKey));
+    item->setText(0, BidiText::Join(ItemText(*record), QStringLiteral("  "), CLanguage::Text(statusKey)));
 }
 
 void CDlgOperate::ResetItemTexts()

@@ -1,5 +1,6 @@
 // The batch jobs that run on the user-interface thread inside the panel's request: factory reset,
 // defaults, reboot, ports and password, with the password-rule check.
+#include "BidiText.h"
 #include "CDlgModifyPassword.h"
 #include "CDlgOperate.h"
 #include "CDlgTip.h"
@@ -275,8 +276,8 @@ bool CDlgOperate::CheckPasswordRule(const DeviceRecord& record, const std::strin
         classCount = rule.m_byClassCount;
     }
     ruleText = CLanguage::Text("tx.PassWordRule");
-    ruleText.replace(QStringLiteral("PT"), QString::number(classCount));
-    ruleText.replace(QStringLiteral("PL"), QString::number(minLength));
+    ruleText.replace(QStringLiteral("PT"), BidiText::Value(QString::number(classCount)));
+    ruleText.replace(QStringLiteral("PL"), BidiText::Value(QString::number(minLength)));
 
     QString wide;
     Tool::Utf8ToWide(wide, newPassword);

@@ -5,6 +5,7 @@
 #include "Tool.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <cstdio>
@@ -30,6 +31,7 @@ struct SharedTexts
 {
     std::shared_mutex lock;
     TextTable table;
+    bool rightToLeft = false;
 };
 
 SharedTexts& Texts()
@@ -63,6 +65,17 @@ void ReportInstanceFailure()
     }
 }
 
+// Whether a language file is that of a right-to-left row; files outside the table are not.
+bool IsRightToLeftFile(const QString& path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    for (const LanguageEntry& entry : LanguageTable()) {
+        if (fileName == QString::fromUtf16(entry.file))
+            return entry.rightToLeft;
+    }
+    return false;
+}
+
 } // namespace
 
 const std::array<LanguageEntry, kLanguageCount>& LanguageTable()
@@ -85,13 +98,13 @@ const std::array<LanguageEntry, kLanguageCount>& LanguageTable()
         {14, u"Fi", u"Suomi", u"Fi.lang"},
         {15, u"Es", u"Eesti", u"Es.lang"},
         {16, u"Ko", u"한국어", u"Ko.lang"},
-        {17, u"Fa", u"فارسی", u"fa.lang"},
+        {17, u"Fa", u"فارسی", u"fa.lang", true},
         {18, u"Da", u"Dansk", u"Da.lang"},
         {19, u"Bu", u"България", u"Bu.lang"},
-        {20, u"Ar", u"في اللغة العربية", u"Ar.lang"},
+        {20, u"Ar", u"في اللغة العربية", u"Ar.lang", true},
         {21, u"Cs", u"Čeština", u"Cs.lang"},
         {22, u"Sk", u"slovaščina", u"Sk.lang"},
-        {23, u"Hbr", u"עברית", u"Hbr.lang"},
+        {23, u"Hbr", u"עברית", u"Hbr.lang", true},
         {24, u"el", u"Ελληνικά", u"el.lang"},
         {25, u"Thai", u"ไทย", u"Thai.lang"},
     }};
@@ -142,10 +155,12 @@ bool CLanguage::Load(const QString& path, bool force)
             QString::fromUtf8(entry.data() + equals + 1, static_cast<qsizetype>(entry.size() - equals - 1)));
     }
 
+    const bool rightToLeft = IsRightToLeftFile(path);
     SharedTexts& texts = Texts();
     {
         std::unique_lock<std::shared_mutex> guard(texts.lock);
         texts.table.swap(fresh);
+        texts.rightToLeft = rightToLeft;
     }
     // The old table is released here, outside the lock.
     return true;
@@ -159,6 +174,13 @@ QString CLanguage::GetText(const QString& key) const
     if (found == texts.table.end() || found->second.isEmpty())
         return key;
     return found->second;
+}
+
+Qt::LayoutDirection CLanguage::Direction()
+{
+    SharedTexts& texts = Texts();
+    std::shared_lock<std::shared_mutex> guard(texts.lock);
+    return texts.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 void Tool::LoadLanguage(int index, const QString& baseFolder)

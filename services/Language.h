@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 #include <array>
 
 // One row of the built-in language table.
@@ -10,6 +11,8 @@ struct LanguageEntry
     const char16_t* code;
     const char16_t* displayName;
     const char16_t* file;
+    // Written from right to left (Persian, Arabic, Hebrew).
+    bool rightToLeft = false;
 };
 
 constexpr int kLanguageCount = 26;
@@ -21,12 +24,17 @@ const std::array<LanguageEntry, kLanguageCount>& LanguageTable();
 // A missing key, or a key with an empty text, translates to the key itself.
 // Load reads the file into a new table and swaps it in under a reader-writer lock, so GetText
 // on a worker thread never sees a half-built table and never waits for the file.
+// The texts' writing direction travels with them: a file of a right-to-left row of the language
+// table makes Direction() right to left until another file is loaded.
 class CLanguage final
 {
 public:
     static CLanguage* GetInstance();
     bool Load(const QString& path, bool force = false);
     QString GetText(const QString& key) const;
+    // Writing direction of the texts loaded last (left to right before any load).
+    static Qt::LayoutDirection Direction();
+    static bool IsRightToLeft() { return Direction() == Qt::RightToLeft; }
 
     // Convenience for the common call: the calling thread's instance, then GetText; without an
     // instance (out of memory, already reported) the key itself.

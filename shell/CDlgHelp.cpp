@@ -3,6 +3,7 @@
 #include "BitmapResources.h"
 #include "CxSkinButton.h"
 #include "Language.h"
+#include "TextDirectionStyle.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@ CDlgHelp::CDlgHelp(const QImage& logo, const QImage& helpPicture, QWidget* paren
     setObjectName(QStringLiteral("CDlgHelp"));
     m_logoLabel->setObjectName(QStringLiteral("logoLabel"));
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_titleLabel);
     m_pictureLabel->setObjectName(QStringLiteral("pictureLabel"));
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     connect(m_closeButton, &QAbstractButton::clicked, this, &QDialog::accept);

@@ -9,7 +9,9 @@
 CDlgSetAbout::CDlgSetAbout(QWidget* parent)
     : CDlgPage(parent), m_programNameLabel(new QLabel(this)), m_versionCaptionLabel(new QLabel(this)),
       m_versionLabel(new QLabel(this)), m_releaseCaptionLabel(new QLabel(this)),
-      m_releaseTimeLabel(new QLabel(this))
+      m_releaseTimeLabel(new QLabel(this)),
+      m_versionLine(m_versionCaptionLabel, m_versionLabel, JoinedCaption::Holder::Value),
+      m_releaseLine(m_releaseCaptionLabel, m_releaseTimeLabel, JoinedCaption::Holder::Value)
 {
     setObjectName(QStringLiteral("CDlgSetAbout"));
     m_programNameLabel->setObjectName(QStringLiteral("programNameLabel"));
@@ -45,15 +47,15 @@ void CDlgSetAbout::showEvent(QShowEvent* event)
     if (m_firstShow) {
         m_firstShow = false;
         m_programNameLabel->setText(m_programName);
-        m_versionLabel->setText(m_version);
-        m_releaseTimeLabel->setText(m_releaseTime);
+        m_versionLine.SetValue(m_version);
+        m_releaseLine.SetValue(m_releaseTime);
     }
 }
 
 void CDlgSetAbout::UpdateLanguage()
 {
-    m_versionCaptionLabel->setText(CLanguage::Text("tx.Version"));
-    m_releaseCaptionLabel->setText(CLanguage::Text("tx.Release"));
+    m_versionLine.SetCaption(CLanguage::Text("tx.Version"));
+    m_releaseLine.SetCaption(CLanguage::Text("tx.Release"));
 }
 
 platform::LRESULT CDlgSetAbout::handleMessage(unsigned message, platform::WPARAM, platform::LPARAM)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CDlgPage.h"
-
+#include "JoinedCaption.h"
 
 class QLabel;
 
@@ -27,6 +27,9 @@ private:
     QLabel* m_versionLabel;
     QLabel* m_releaseCaptionLabel;
     QLabel* m_releaseTimeLabel;
+    // Caption and value of each line read as one phrase in either direction.
+    JoinedCaption m_versionLine;
+    JoinedCaption m_releaseLine;
     QString m_programName;
     QString m_version;
     QString m_releaseTime;

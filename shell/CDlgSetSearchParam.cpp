@@ -1,6 +1,7 @@
 #include "CDlgSetSearchParam.h"
 
 #include "Language.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "UserMessages.h"
 
@@ -22,6 +23,9 @@ CDlgSetSearchParam::CDlgSetSearchParam(QWidget* parent)
     m_periodCombo->setObjectName(QStringLiteral("periodCombo"));
     m_minuteLabel->setObjectName(QStringLiteral("minuteLabel"));
     m_minuteEdit->setObjectName(QStringLiteral("minuteEdit"));
+    // The check box's caption and the period's unit follow their controls.
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_autoSearchLabel);
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_minuteLabel);
 
     m_autoSearchCheck->setGeometry(30, 40, 20, 24);
     m_autoSearchLabel->setGeometry(54, 40, 300, 24);

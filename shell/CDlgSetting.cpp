@@ -11,6 +11,7 @@
 #include "CxSkinButton.h"
 #include "DialogKeys.h"
 #include "Language.h"
+#include "TextDirectionStyle.h"
 #include "UserMessages.h"
 
 #include <QFrame>
@@ -67,6 +68,7 @@ CDlgSetting::CDlgSetting(CKestrelDlg* mainWindow)
 {
     setObjectName(QStringLiteral("CDlgSetting"));
     m_captionLabel->setObjectName(QStringLiteral("captionLabel"));
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_captionLabel);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_quitButton->setObjectName(QStringLiteral("quitButton"));

@@ -21,6 +21,7 @@
 #include "Language.h"
 #include "MainWindowPictures.h"
 #include "Scoutlink.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "UserMessages.h"
 
@@ -68,6 +69,7 @@ CKestrelDlg::CKestrelDlg(const std::string& programFolder, SearchTiming timing)
     m_logoLabel->setObjectName(QStringLiteral("logoLabel"));
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_titleLabel);
     m_helpButton = new CxSkinButton(this);
     m_helpButton->setObjectName(QStringLiteral("helpButton"));
     m_minimizeButton = new CxSkinButton(this);
@@ -177,6 +179,9 @@ void CKestrelDlg::InitSkin()
 bool CKestrelDlg::SetLanguage(int index)
 {
     Tool::LoadLanguage(index, QString::fromStdString(Config().ProgramFolder()));
+    // Texts run in the direction of the file loaded, which falls back to English when the
+    // language's own file is missing.
+    TextDirectionStyle::Apply(CLanguage::Direction());
     UpdateLanguage();
     return Config().WriteLanguage(index);
 }

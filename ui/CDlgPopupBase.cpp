@@ -2,6 +2,7 @@
 
 #include "BitmapResources.h"
 #include "CxSkinButton.h"
+#include "TextDirectionStyle.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,7 +17,8 @@ CDlgPopupBase::CDlgPopupBase(QWidget* parent)
     QPalette titlePalette = m_titleLabel->palette();
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(titlePalette);
-    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The title starts the band in either direction, as the close button ends it.
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_titleLabel);
     // Presses on the title go through to the window, so the band drags everywhere.
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -2,7 +2,9 @@
 
 #include "CMyColorListCtrlEx.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 
 CMyColorHeadCtrlEx::CMyColorHeadCtrlEx(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -46,6 +48,12 @@ void CMyColorHeadCtrlEx::SyncResizeModes()
         if (sectionResizeMode(section) != wanted)
             setSectionResizeMode(section, wanted);
     }
+}
+
+void CMyColorHeadCtrlEx::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    option->direction = QGuiApplication::layoutDirection();
 }
 
 void CMyColorHeadCtrlEx::mousePressEvent(QMouseEvent* event)

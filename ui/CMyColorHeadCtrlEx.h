@@ -25,6 +25,8 @@ public:
     bool CanResizeSection(int logicalIndex) const;
 
 protected:
+    // Headings take the program's direction; the header itself stays left to right with its list.
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "CMyColorHeadCtrlEx.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -12,7 +13,8 @@
 namespace {
 
 // Cells paint their texts and check boxes only: the row colour is the list's, so neither hover
-// nor focus effects of the style may tint it. Texts take their column's alignment.
+// nor focus effects of the style may tint it. Texts take their column's alignment, and the
+// program's direction although the list itself stays left to right.
 class PlainCellDelegate final : public QStyledItemDelegate
 {
 public:
@@ -31,6 +33,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = m_list->ColumnAlignment(index.column());
         option->textElideMode = m_list->ColumnElideMode(index.column());
+        option->direction = QGuiApplication::layoutDirection();
     }
 
 private:
@@ -42,6 +45,9 @@ private:
 CMyColorListCtrlEx::CMyColorListCtrlEx(QWidget* parent)
     : QTreeWidget(parent), m_header(new CMyColorHeadCtrlEx(this))
 {
+    // Columns, scroll bars and the cell frames keep their places in a right-to-left program; only
+    // the texts in the cells and headings run right to left (the delegate and the header).
+    setLayoutDirection(Qt::LeftToRight);
     setHeader(m_header);
     setItemDelegate(new PlainCellDelegate(this));
     // Header clicks reach the owner (column sorting) and the check-all box.

@@ -105,11 +105,16 @@ protected:
     }
 };
 
-TEST_F(RowActionScreens, MenusModelDialogAndPreviewInEnglishAndChinese)
+TEST_F(RowActionScreens, MenusModelDialogAndPreviewInEnglishChineseAndArabic)
 {
-    for (const int language : {0, 1}) {
+    const struct
+    {
+        int index;
+        const char* suffix;
+    } languages[] = {{0, "-english"}, {1, "-chinese"}, {20, "-arabic"}};
+    for (const auto& [language, languageSuffix] : languages) {
         SetLanguage(language);
-        const QString suffix = language == 0 ? QStringLiteral("-english") : QStringLiteral("-chinese");
+        const QString suffix = QLatin1String(languageSuffix);
         SCOPED_TRACE(suffix.toStdString());
 
         const QImage camera = MenuShot("02:4B:44:00:00:01", QStringLiteral("menu-camera") + suffix);

@@ -5,6 +5,7 @@
 #include "FleetFile.h"
 #include "Language.h"
 #include "Simulator.h"
+#include "TextDirectionStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -432,7 +433,7 @@ TEST_F(CodecSettingTest, LoadFailuresEndTheDialogWithCancel)
 namespace {
 
 // Pictures of the encoding dialog on an H.264 and an H.265 camera and of the PTZ dialog, in
-// English and Chinese; saved as PNG when KESTREL_SHOT_DIR is set.
+// English, Chinese and Arabic; saved as PNG when KESTREL_SHOT_DIR is set.
 class EncodingScreens : public CodecSettingTest
 {
 protected:
@@ -441,11 +442,14 @@ protected:
         LoadLanguage("eng.lang");
         CodecSettingTest::TearDown();
     }
+    // As the program does: the texts, then their direction.
     static bool LoadLanguage(const char* file)
     {
-        return CLanguage::GetInstance()->Load(
+        const bool loaded = CLanguage::GetInstance()->Load(
             QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File/Lang/") + QString::fromLatin1(file),
             true);
+        TextDirectionStyle::Apply(CLanguage::Direction());
+        return loaded;
     }
     static void Shoot(QWidget* widget, const QString& name)
     {
@@ -460,7 +464,7 @@ protected:
 
 TEST_F(EncodingScreens, EncodingAndPtzDialogsInBothLanguages)
 {
-    for (const char* language : {"eng", "chs"}) {
+    for (const char* language : {"eng", "chs", "Ar"}) {
         ASSERT_TRUE(LoadLanguage((std::string(language) + ".lang").c_str()));
         const QString suffix = QLatin1Char('-') + QString::fromLatin1(language);
         auto h264 = Open({kH264Camera});

@@ -66,6 +66,16 @@ TEST(LanguageTable, HoldsTheTwentySixRowsInOrder)
     EXPECT_EQ(files.size(), 26u);
 }
 
+TEST(LanguageTable, PersianArabicAndHebrewAreTheRightToLeftRows)
+{
+    std::set<int> rightToLeft;
+    for (const LanguageEntry& entry : LanguageTable()) {
+        if (entry.rightToLeft)
+            rightToLeft.insert(entry.id);
+    }
+    EXPECT_EQ(rightToLeft, (std::set<int>{17, 20, 23}));
+}
+
 TEST(Translator, EdgeCasesOfTheLanguageFile)
 {
     ASSERT_TRUE(CLanguage::GetInstance()->Load(Fixture("edge.lang"), true));
@@ -206,6 +216,8 @@ protected:
         WriteFile(lang + QStringLiteral("eng.lang"), "[String]\ntx.OK=OK\n");
         WriteFile(lang + QStringLiteral("chs.lang"), "[String]\ntx.OK=确定\n");
         WriteFile(lang + QStringLiteral("Tr.lang"), "[String]\ntx.OK=Tamam\n");
+        WriteFile(lang + QStringLiteral("Ar.lang"), "[String]\ntx.OK=موافق\n");
+        WriteFile(lang + QStringLiteral("Hbr.lang"), "[String]\ntx.OK=אישור\n");
     }
 
     QTemporaryDir m_dir;
@@ -224,6 +236,31 @@ TEST_F(LoadLanguageTest, LoadsTheRowsFileAndFallsBackToEnglish)
     // Row 5's file is absent: English.
     Tool::LoadLanguage(5, m_base);
     EXPECT_EQ(Text("tx.OK"), QStringLiteral("OK"));
+}
+
+TEST_F(LoadLanguageTest, TheTextsDirectionIsThatOfTheFileLoaded)
+{
+    // Rows 20 (Ar.lang) and 23 (Hbr.lang) are right to left; row 17's file (fa.lang) is absent,
+    // so that English is loaded instead, left to right.
+    const struct
+    {
+        int index;
+        Qt::LayoutDirection direction;
+    } rows[] = {{20, Qt::RightToLeft}, {0, Qt::LeftToRight},  {23, Qt::RightToLeft},
+                {1, Qt::LeftToRight},  {20, Qt::RightToLeft}, {17, Qt::LeftToRight}};
+    for (const auto& row : rows) {
+        Tool::LoadLanguage(row.index, m_base);
+        EXPECT_EQ(CLanguage::Direction(), row.direction) << row.index;
+        EXPECT_EQ(CLanguage::IsRightToLeft(), row.direction == Qt::RightToLeft) << row.index;
+    }
+    // A file outside the table is left to right, whatever its texts.
+    const QString other = m_base + QStringLiteral("Ar-copy.lang");
+    WriteFile(other, "[String]\ntx.OK=موافق\n");
+    ASSERT_TRUE(CLanguage::GetInstance()->Load(m_base + QStringLiteral("Config File/Lang/Ar.lang"), true));
+    ASSERT_TRUE(CLanguage::IsRightToLeft());
+    ASSERT_TRUE(CLanguage::GetInstance()->Load(other, true));
+    EXPECT_EQ(Text("tx.OK"), QStringLiteral("موافق"));
+    EXPECT_EQ(CLanguage::Direction(), Qt::LeftToRight);
 }
 
 TEST_F(LoadLanguageTest, IndexOutsideTheTableKeepsTheCurrentTexts)

@@ -1,3 +1,4 @@
+#include "BidiText.h"
 #include "CDlgChannelSetting.h"
 #include "CDlgDevsOperation.h"
 #include "CDlgTip.h"
@@ -10,6 +11,7 @@
 #include "FleetFile.h"
 #include "Language.h"
 #include "Simulator.h"
+#include "TextDirectionStyle.h"
 #include "ZYCore.h"
 
 #include <QApplication>
@@ -86,10 +88,12 @@ protected:
         LoadLanguage("eng.lang");
     }
 
+    // As the program does: the texts, then their direction.
     static void LoadLanguage(const char* file)
     {
         ASSERT_TRUE(CLanguage::GetInstance()->Load(
             QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File/Lang/") + QLatin1String(file), true));
+        TextDirectionStyle::Apply(CLanguage::Direction());
     }
 
     void StartFleet(const std::string& extraKeys = {})
@@ -455,10 +459,10 @@ TEST_F(ChannelSettingTest, LoginThatFailsOrIsCancelledClosesTheWindowAtOnce)
     EXPECT_FALSE(noRecord.Opened());
 }
 
-TEST_F(ChannelSettingTest, ScreensInEnglishAndChinese)
+TEST_F(ChannelSettingTest, ScreensInEnglishChineseAndArabic)
 {
     StartFleet();
-    for (const char* language : {"eng.lang", "chs.lang"}) {
+    for (const char* language : {"eng.lang", "chs.lang", "Ar.lang"}) {
         LoadLanguage(language);
         OpenWindow();
         Click("searchButton");
@@ -468,12 +472,14 @@ TEST_F(ChannelSettingTest, ScreensInEnglishAndChinese)
         const QImage picture = m_window->grab().toImage();
         EXPECT_FALSE(picture.isNull());
         EXPECT_EQ(Page()->StatusText(), CLanguage::Text("NoConfig"));
-        EXPECT_EQ(Page()->ChannelCombo()->itemText(0),
-                  QStringLiteral("1-") + CLanguage::Text("info_chtype.net"));
+        EXPECT_EQ(
+            Page()->ChannelCombo()->itemText(0),
+            BidiText::Join(QStringLiteral("1"), QStringLiteral("-"), CLanguage::Text("info_chtype.net")));
         const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
-            picture.save(folder + QStringLiteral("/channel-setting-") + QLatin1String(language).left(3) +
+            picture.save(folder + QStringLiteral("/channel-setting-") +
+                         QString::fromLatin1(language).section(QLatin1Char('.'), 0, 0) +
                          QStringLiteral(".png"));
         }
         m_window.reset();

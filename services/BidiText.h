@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Texts in which a right-to-left language meets left-to-right values. Numbers, versions,
+// addresses and times keep their own order inside right-to-left text only when they are set
+// apart as isolates (U+2068 FIRST STRONG ISOLATE ... U+2069 POP DIRECTIONAL ISOLATE): without
+// them "2026-12-12 18:00:00" reads "18:00:00 2026-12-12" and "4000 GB" reads "GB 4000". Qt's text
+// layout honours isolates and draws the marks as nothing. In a left-to-right language every
+// function returns its texts unchanged, so nothing there changes.
+class BidiText final
+{
+public:
+    static constexpr char16_t kFirstStrongIsolate = 0x2068;
+    static constexpr char16_t kPopDirectionalIsolate = 0x2069;
+
+    // Whether text holds a letter of a right-to-left script (Hebrew, Arabic, Persian, ...).
+    static bool HasRightToLeftLetters(const QString& text);
+    // text between the two isolate marks, whatever the language; an empty text stays empty.
+    static QString Isolated(const QString& text);
+    // A value to be placed inside a translated text: isolated when the loaded language is right
+    // to left, else unchanged.
+    static QString Value(const QString& value);
+    // Two parts read as one text, in this order: first, separator, second. When the loaded
+    // language is right to left, a part without right-to-left letters (a value, an untranslated
+    // key) is isolated, so that it keeps its own order and the parts read from the right.
+    static QString Join(const QString& first, const QString& separator, const QString& second);
+};
