@@ -116,11 +116,13 @@ QRect LabelTextArea(const QLabel& label, Qt::Alignment align)
     return area;
 }
 
-// QLabel aligns a text by the text's own direction, not the window's: a leading alignment (not
-// Qt::AlignAbsolute) puts a right-to-left text at the label's right.
+// QLabel aligns a text by the text's own direction: a leading alignment (not Qt::AlignAbsolute)
+// puts a right-to-left text at the label's right. In a right-to-left program the program's style
+// draws every label as a right-to-left line, whatever its text, so a number goes right as well.
 Qt::Alignment LabelAlignment(const QLabel& label)
 {
-    const Qt::LayoutDirection direction = label.text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const bool rightToLeft = label.isRightToLeft() || label.text().isRightToLeft();
+    const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     return QStyle::visualAlignment(direction, label.alignment());
 }
 

@@ -427,7 +427,7 @@ TEST_F(TextDirectionStyleTest, JoinedCaptionShowsTheCaptionFirstInARightToLeftLa
     EXPECT_EQ(caption->text(), QString());
     EXPECT_EQ(value->text(), QString::fromUtf8("الإصدار: ") + fsi + QStringLiteral("V1.0.0") + pdi);
     EXPECT_EQ(countCaption->text(),
-              QString::fromUtf8("الأجهزة التي تم العثور عليها ") + fsi + QStringLiteral("12") + pdi);
+              QString::fromUtf8("الأجهزة المكتشفة ") + fsi + QStringLiteral("12") + pdi);
     EXPECT_EQ(count->text(), QString());
     // Without a value there is nothing to join.
     inValue.SetValue(QString());
