@@ -11,7 +11,7 @@ packages=(
     iproute2 util-linux
     xvfb xauth
     zbar-tools
-    fonts-liberation2 fonts-wqy-microhei fonts-tlwg-loma-ttf
+    fonts-liberation2 fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf
 )
 
 missing=()
