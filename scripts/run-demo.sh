@@ -7,13 +7,32 @@
 # simulated cameras and recorders there, and nothing leaves the machine.
 #
 # KESTREL_DEMO_FLEET names another fleet file; KESTREL_DEMO_DEVICES sets how many generated
-# devices join it (default 40). Only the program and the simulator are built; a Config.ini
-# beside the program that the user changed is kept.
+# devices join it (default 40). KESTREL_DEMO_VNC=PORT runs the program on a virtual display
+# offered to VNC viewers on this machine's loopback PORT, for a machine without a display.
+# Only the program and the simulator are built; a Config.ini beside the program that the user
+# changed is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "run-demo: no display to open the window on; run it on a virtual one:" >&2
-    echo "    xvfb-run -a bash scripts/run-demo.sh" >&2
+
+# Qt keeps per-user runtime files there and warns when it is unset, as it is under sudo. The
+# program's single-instance lock lives there too.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=/tmp/runtime-$(id -u)
+fi
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+
+# A second program would only show "is running!" on its own display, which under a virtual
+# display nobody sees, and wait there for ever: say it here instead, before anything is built.
+lock=$XDG_RUNTIME_DIR/LZ_TOOL.lock
+if [ $# -eq 0 ] && [ -e "$lock" ] && ! flock -n "$lock" true; then
+    echo "run-demo: the program is already running; close it before starting another demo" >&2
+    exit 1
+fi
+
+vnc_port=${KESTREL_DEMO_VNC:-}
+if [ $# -eq 0 ] && [ -z "$vnc_port" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
+    [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "run-demo: no display here; to see the window from your own machine, run KESTREL_DEMO_VNC=5900 bash scripts/run-demo.sh and open a VNC viewer on localhost:5900 through ssh -L 5900:localhost:5900 (README)" >&2
     exit 1
 fi
 bash scripts/setup.sh
@@ -28,4 +47,7 @@ fi
 if [ $# -eq 0 ]; then
     set -- build/bin/kestrel
 fi
-exec bash scripts/devsim-netns "${fleet_args[@]}" -- "$@"
+if [ -z "$vnc_port" ]; then
+    exec bash scripts/devsim-netns "${fleet_args[@]}" -- "$@"
+fi
+bash scripts/vnc-display "$vnc_port" bash scripts/devsim-netns "${fleet_args[@]}" -- "$@"
