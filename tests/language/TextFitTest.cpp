@@ -9,6 +9,8 @@
 // every window checked (message boxes only when they cut their text).
 #include "CDlgCapacityCalculator.h"
 #include "CDlgCapacityChannelInfo.h"
+#include "CDlgChannelSetting.h"
+#include "CDlgDevsOperation.h"
 #include "CDlgMainMenu.h"
 #include "CDlgOperate.h"
 #include "CDlgPTZControl.h"
@@ -373,8 +375,18 @@ protected:
         CheckModal("DlgmModifyConfig", QStringLiteral("batch channel name and resolution"),
                    [&] { panel->OnBnClickedModifyConfig(); });
         camera->setCheckState(0, Qt::Unchecked);
-        CheckModal("CDlgDevsOperation", QStringLiteral("recorder channel settings"),
-                   [&] { panel->OpenDevsOperation(RowOfMac(kRecorder)); });
+        // With the channel's state and the recorder's bandwidth shown, as a second later.
+        const bool channelsSeen = WhileModal(
+            QStringLiteral("CDlgDevsOperation"), [&] { panel->OpenDevsOperation(RowOfMac(kRecorder)); },
+            [&](QWidget& dialog) {
+                auto* window = dynamic_cast<CDlgDevsOperation*>(&dialog);
+                ASSERT_NE(window, nullptr);
+                CDlgChannelSetting* page = window->ChannelPage();
+                page->Timers().fire(CDlgChannelSetting::kStateTimerId);
+                page->Timers().fire(CDlgChannelSetting::kBandwidthTimerId);
+                Check(dialog, QStringLiteral("recorder channel settings"));
+            });
+        EXPECT_TRUE(channelsSeen);
 
         CModifyConfigDlg* quickSet = m_window->ModifyConfig();
         const bool seen = WhileModal(
