@@ -1,6 +1,7 @@
 #include "BidiText.h"
 
 #include "Language.h"
+#include "LineBreaks.h"
 
 #include <algorithm>
 
@@ -77,16 +78,6 @@ bool BelongsToRunEnd(QChar c)
     }
 }
 
-bool OpensBracket(QChar c)
-{
-    return c == QLatin1Char('(') || c == QLatin1Char('[');
-}
-
-bool ClosesBracket(QChar c)
-{
-    return c == QLatin1Char(')') || c == QLatin1Char(']');
-}
-
 // The end (exclusive) of the left-to-right run that starts at from.
 qsizetype RunEnd(const QString& text, qsizetype from)
 {
@@ -94,9 +85,9 @@ qsizetype RunEnd(const QString& text, qsizetype from)
     int openBrackets = 0;
     for (qsizetype i = from; i < text.size() && !EndsLeftToRightRun(text.at(i)); ++i) {
         const QChar c = text.at(i);
-        if (OpensBracket(c)) {
+        if (LineBreaks::OpensGroup(c)) {
             ++openBrackets;
-        } else if (ClosesBracket(c) && openBrackets > 0) {
+        } else if (LineBreaks::ClosesGroup(c) && openBrackets > 0) {
             // A bracket closed inside the run belongs to it.
             --openBrackets;
             end = i + 1;

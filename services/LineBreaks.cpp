@@ -1,16 +1,16 @@
 #include "LineBreaks.h"
 
-namespace {
-
-bool OpensGroup(QChar c)
+bool LineBreaks::OpensGroup(QChar c)
 {
     return c == QLatin1Char('(') || c == QLatin1Char('[') || c == QChar(0xFF08) || c == QChar(0xFF3B);
 }
 
-bool ClosesGroup(QChar c)
+bool LineBreaks::ClosesGroup(QChar c)
 {
     return c == QLatin1Char(')') || c == QLatin1Char(']') || c == QChar(0xFF09) || c == QChar(0xFF3D);
 }
+
+namespace {
 
 // Chinese and Japanese characters, between any two of which a line may break.
 bool BreaksBetweenCharacters(QChar c)
@@ -34,7 +34,7 @@ bool BreakableInsideGroup(const QString& text, qsizetype at)
 {
     const QChar before = text.at(at - 1);
     const QChar after = text.at(at);
-    if (OpensGroup(before) || ClosesGroup(after))
+    if (LineBreaks::OpensGroup(before) || LineBreaks::ClosesGroup(after))
         return false;
     return before.isSpace() || after.isSpace() || before == QLatin1Char('/') || before == QLatin1Char('-') ||
            after == QLatin1Char('/') || BreaksBetweenCharacters(before) || BreaksBetweenCharacters(after);

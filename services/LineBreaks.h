@@ -16,4 +16,8 @@ public:
     // where a line could break: at blanks, slashes and hyphens, and between Chinese or Japanese
     // characters.
     static QString KeepGroupsWhole(const QString& text);
+
+    // The brackets of a group: round and square, in their narrow and full-width forms.
+    static bool OpensGroup(QChar c);
+    static bool ClosesGroup(QChar c);
 };

@@ -2,6 +2,7 @@
 
 #include "CPtzButton.h"
 #include "CxSkinButton.h"
+#include "LineBreaks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -222,16 +223,6 @@ bool WrittenWithoutBlanks(char32_t c)
     }
 }
 
-bool OpensGroup(QChar c)
-{
-    return c == QLatin1Char('(') || c == QLatin1Char('[') || c == QChar(0xFF08) || c == QChar(0xFF3B);
-}
-
-bool ClosesGroup(QChar c)
-{
-    return c == QLatin1Char(')') || c == QLatin1Char(']') || c == QChar(0xFF09) || c == QChar(0xFF3D);
-}
-
 bool IsHyphen(char32_t c)
 {
     return c == U'-' || c == 0x00AD || c == 0x2010 || c == 0x2013 || c == 0x2014;
@@ -245,9 +236,9 @@ bool TextFitChecker::IsAcceptableBreak(const QString& text, qsizetype position)
         return true;
     int depth = 0;
     for (qsizetype i = 0; i < position; ++i) {
-        if (OpensGroup(text.at(i)))
+        if (LineBreaks::OpensGroup(text.at(i)))
             ++depth;
-        else if (ClosesGroup(text.at(i)) && depth > 0)
+        else if (LineBreaks::ClosesGroup(text.at(i)) && depth > 0)
             --depth;
     }
     if (depth > 0)
@@ -260,7 +251,7 @@ bool TextFitChecker::IsAcceptableBreak(const QString& text, qsizetype position)
     // A number keeps its unit and its own digits.
     if (QChar::isDigit(before))
         return false;
-    if (OpensGroup(text.at(position)) || (IsHyphen(before) && QChar::isLetter(after)))
+    if (LineBreaks::OpensGroup(text.at(position)) || (IsHyphen(before) && QChar::isLetter(after)))
         return true;
     return WrittenWithoutBlanks(before) || WrittenWithoutBlanks(after);
 }
