@@ -22,6 +22,7 @@
 #include "DeviceListTestFixture.h"
 #include "FittingFont.h"
 #include "Language.h"
+#include "LineBreaks.h"
 #include "ProfileFile.h"
 #include "ProgramFont.h"
 #include "TextFitChecker.h"
@@ -205,7 +206,11 @@ protected:
             m_keysOfText[CLanguage::GetInstance()->GetText(key)] << key;
     }
 
-    QString KeyOf(const QString& text) const { return m_keysOfText.value(text).join(QLatin1Char('|')); }
+    // Word joiners that keep a caption's unit whole are no part of its translation.
+    QString KeyOf(const QString& text) const
+    {
+        return m_keysOfText.value(QString(text).remove(QChar(LineBreaks::kWordJoiner))).join(QLatin1Char('|'));
+    }
 
     // As the settings page applies a language: one message to the main window, which loads the
     // file and has every page re-text itself.
