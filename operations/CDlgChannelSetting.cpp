@@ -10,6 +10,7 @@
 #include "DeviceRecord.h"
 #include "DialogUnits.h"
 #include "Language.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "ZYNetCGI.h"
 
@@ -130,6 +131,10 @@ void CDlgChannelSetting::CreateControls()
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_statusLabel = label("statusLabel", 560, 86, 70);
     m_statusValue = label("statusValue", 635, 86, 200);
+    // A value reads with the label on its left in either direction: aligned to its far side in
+    // a right-to-left language, the incoming figure would stand beside the outgoing label.
+    for (QLabel* value : {m_bandwidthInValue, m_bandwidthOutValue, m_statusValue})
+        TextDirectionStyle::KeepBesideLeftNeighbour(value);
 
     m_searchButton = button("searchButton", 20, 124, [this] { OnSearch(); });
 

@@ -10,6 +10,7 @@
 #include "CZYStreamSupportReType.h"
 #include "DialogUnits.h"
 #include "Language.h"
+#include "LineBreaks.h"
 #include "TextDirectionStyle.h"
 #include "Tool.h"
 
@@ -221,7 +222,8 @@ void CDlgCodecSetting::UpdateTexts()
         // A zero-width space lets the unit go to the second line when the term fills the first.
         if (std::string_view(key) == "codeIFrameSpan")
             text += QStringLiteral("\u200B(100ms)");
-        widget->setText(text);
+        // A caption that wraps breaks between its words, never inside its unit.
+        widget->setText(LineBreaks::KeepGroupsWhole(text));
     }
     for (Column* c : {&m_left, &m_right}) {
         c->video->setText(CLanguage::Text("strShipin"));

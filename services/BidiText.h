@@ -13,6 +13,8 @@ class BidiText final
 public:
     static constexpr char16_t kFirstStrongIsolate = 0x2068;
     static constexpr char16_t kPopDirectionalIsolate = 0x2069;
+    static constexpr char16_t kLeftToRightIsolate = 0x2066;
+    static constexpr char16_t kRightToLeftIsolate = 0x2067;
 
     // Whether text holds a letter of a right-to-left script (Hebrew, Arabic, Persian, ...).
     static bool HasRightToLeftLetters(const QString& text);
@@ -21,6 +23,14 @@ public:
     // A value to be placed inside a translated text: isolated when the loaded language is right
     // to left, else unchanged.
     static QString Value(const QString& value);
+    // A text with right-to-left letters, with every left-to-right run in it (a Latin word or
+    // phrase, a number, "H.264+/H.265+", "I (100ms)") isolated, so that the run's own signs stay
+    // where the run puts them: a right-to-left paragraph would move the last "+" of
+    // "H.264+/H.265+" to the run's other end. A run starts at a left-to-right letter or a digit,
+    // reaches to the next right-to-left letter and ends with its last letter, digit, "+", "%"-like
+    // sign or closing bracket of its own; blanks and punctuation after it stay outside. Parts
+    // already isolated are kept as they are; whatever the language, nothing else changes.
+    static QString IsolateLeftToRightRuns(const QString& text);
     // Two parts read as one text, in this order: first, separator, second. When the loaded
     // language is right to left, a part without right-to-left letters (a value, an untranslated
     // key) is isolated, so that it keeps its own order and the parts read from the right.

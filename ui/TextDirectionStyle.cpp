@@ -23,7 +23,8 @@ const QLabel* LabelPainting(const QPainter* painter)
 
 QString DrawnText(const QString& text)
 {
-    return BidiText::HasRightToLeftLetters(text) ? text : BidiText::Isolated(text);
+    return BidiText::HasRightToLeftLetters(text) ? BidiText::IsolateLeftToRightRuns(text)
+                                                 : BidiText::Isolated(text);
 }
 
 } // namespace

@@ -12,7 +12,8 @@ class QLineEdit;
 //   backwards and a number would stick to the left edge. A label's picture keeps its place.
 // - A text without right-to-left letters (a number, a version, an address, a time, an untranslated
 //   key) is drawn as a left-to-right isolate inside a right-to-left paragraph, so that it keeps its
-//   own order instead of being split at its blanks and signs.
+//   own order instead of being split at its blanks and signs; in a text with right-to-left
+//   letters, each left-to-right run ("H.264+/H.265+", "Kb/s") is isolated the same way.
 // - A control's text follows the direction of its style option, so that a list that keeps its
 //   columns left to right still draws its cells and headings right to left.
 // - An edit box aligns its text from the right, whatever the text (Qt aligns an edit by its

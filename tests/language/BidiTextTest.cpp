@@ -64,6 +64,33 @@ TEST(BidiText, IsolatedWrapsEveryNonEmptyText)
     EXPECT_EQ(BidiText::Isolated(QString()), QString());
 }
 
+TEST(BidiText, LeftToRightRunsInsideRightToLeftTextAreIsolated)
+{
+    // "<" and ">" stand for the isolate marks in the expected texts.
+    const char* const cases[][2] = {
+        {"فعال‌سازی H.264+/H.265+", "فعال‌سازی <H.264+/H.265+>"},
+        {"H.264+/H.265+ فعال", "<H.264+/H.265+> فعال"},
+        // Brackets around the run stay outside; a group the run opens and closes is its own.
+        {"نرخ بیت (Kb/s)", "نرخ بیت (<Kb/s>)"},
+        {"فاصله فریم I (100ms)", "فاصله فریم <I (100ms)>"},
+        // Blanks and punctuation after the run, a "-" too, stay outside.
+        {"ورود به 127.0.0.1.", "ورود به <127.0.0.1>."},
+        {"Wi-Fi- شبکه", "<Wi-Fi>- شبکه"},
+        {"بیش از 50% پر", "بیش از <50%> پر"},
+        {"DNS המועדף", "<DNS> המועדף"},
+        // Parts already isolated, and right-to-left digits, are left alone.
+        {"<127.1.0.21>  موفق", "<127.1.0.21>  موفق"},
+        {"١٢٣ روز", "١٢٣ روز"},
+        {"کلمه عبور", "کلمه عبور"},
+        {"", ""},
+    };
+    const auto marks = [](const char* text) {
+        return QString::fromUtf8(text).replace(QLatin1Char('<'), kFsi).replace(QLatin1Char('>'), kPdi);
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(BidiText::IsolateLeftToRightRuns(marks(entry[0])), marks(entry[1])) << entry[0];
+}
+
 TEST_F(BidiTextTest, LeftToRightLanguagesKeepTheirTextsAsTheyWere)
 {
     for (const char* file : {"eng.lang", "chs.lang", "Tr.lang"}) {

@@ -2,6 +2,7 @@
 
 #include "CPtzButton.h"
 #include "CxSkinButton.h"
+#include "LineBreaks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QTreeView>
 #include <algorithm>
 #include <cxxabi.h>
@@ -150,7 +152,108 @@ std::optional<TextFit> TextFitChecker::MeasureLabel(const QLabel& label)
         return MakeFit(label, label.font(), text, wrapped.width(), area.width());
     TextFit fit = MakeFit(label, label.font(), text, wrapped.height(), area.height());
     fit.vertical = true;
+    if (fit.verdict != TextFit::Verdict::Fits)
+        return fit;
+    for (const qsizetype start : LineStarts(text, label.font(), area.width())) {
+        if (!IsAcceptableBreak(text, start)) {
+            fit.verdict = TextFit::Verdict::BrokenInsideWord;
+            fit.breakAt = start;
+            break;
+        }
+    }
     return fit;
+}
+
+std::vector<qsizetype> TextFitChecker::LineStarts(const QString& text, const QFont& font, int width)
+{
+    // As QPainter lays out a word-wrapped text: line breaks of the text are line separators.
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (line.textStart() > 0)
+            starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+namespace {
+
+char32_t CodePointAt(const QString& text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(at + 1));
+    return c.unicode();
+}
+
+char32_t CodePointBefore(const QString& text, qsizetype at)
+{
+    const QChar c = text.at(at - 1);
+    if (c.isLowSurrogate() && at >= 2 && text.at(at - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(at - 2), c);
+    return c.unicode();
+}
+
+// Scripts whose lines may break between any two of their characters: they set no blanks
+// between words.
+bool WrittenWithoutBlanks(char32_t c)
+{
+    switch (QChar::script(c)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Yi:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Khmer:
+    case QChar::Script_Myanmar:
+        return true;
+    default:
+        // CJK punctuation, the kana block's marks (the long-vowel sign) and full-width forms.
+        return (c >= 0x3000 && c <= 0x303F) || (c >= 0x30A0 && c <= 0x30FF) || (c >= 0xFF00 && c <= 0xFFEF);
+    }
+}
+
+bool IsHyphen(char32_t c)
+{
+    return c == U'-' || c == 0x00AD || c == 0x2010 || c == 0x2013 || c == 0x2014;
+}
+
+} // namespace
+
+bool TextFitChecker::IsAcceptableBreak(const QString& text, qsizetype position)
+{
+    if (position <= 0 || position >= text.size())
+        return true;
+    int depth = 0;
+    for (qsizetype i = 0; i < position; ++i) {
+        if (LineBreaks::OpensGroup(text.at(i)))
+            ++depth;
+        else if (LineBreaks::ClosesGroup(text.at(i)) && depth > 0)
+            --depth;
+    }
+    if (depth > 0)
+        return false;
+    const char32_t before = CodePointBefore(text, position);
+    const char32_t after = CodePointAt(text, position);
+    // Blanks, including the zero-width space that offers a break on purpose.
+    if (QChar::isSpace(before) || before == 0x200B || QChar::isSpace(after))
+        return true;
+    // A number keeps its unit and its own digits.
+    if (QChar::isDigit(before))
+        return false;
+    if (LineBreaks::OpensGroup(text.at(position)) || (IsHyphen(before) && QChar::isLetter(after)))
+        return true;
+    return WrittenWithoutBlanks(before) || WrittenWithoutBlanks(after);
 }
 
 QRect TextFitChecker::DrawnTextRect(const QLabel& label)

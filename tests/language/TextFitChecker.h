@@ -7,6 +7,7 @@
 #include <vector>
 
 class CxSkinButton;
+class QFont;
 class QAbstractButton;
 class QComboBox;
 class QGroupBox;
@@ -32,6 +33,9 @@ struct TextFit
         // asked for, room the gap there is): a label whose right-to-left text is aligned to its
         // other side, against the next control.
         RunsIntoNeighbour,
+        // Word wrapped where a reader cannot follow: inside a word, a unit ("Kb/s", "100ms") or a
+        // bracketed group. breakAt is where the second line starts.
+        BrokenInsideWord,
     };
 
     const QWidget* widget = nullptr;
@@ -45,6 +49,8 @@ struct TextFit
     int needed = 0;
     int room = 0;
     bool vertical = false;
+    // For BrokenInsideWord: the index in text where the offending line starts.
+    qsizetype breakAt = -1;
     int fontPixels = 0;
     Verdict verdict = Verdict::Fits;
 };
@@ -83,6 +89,14 @@ public:
     // text as a right-to-left window would: a leading alignment (not Qt::AlignAbsolute) puts it at
     // the label's right.
     static QRect DrawnTextRect(const QLabel& label);
+
+    // Where a word-wrapped text of this font and width starts its second and later lines, as
+    // QLabel lays it out.
+    static std::vector<qsizetype> LineStarts(const QString& text, const QFont& font, int width);
+    // Whether a wrapped text may start a new line at index position: after a blank, after a
+    // hyphen inside a word, or beside a character of a script written without blanks (Chinese,
+    // Japanese, Thai), and never inside a (...) or [...] group or right after a digit.
+    static bool IsAcceptableBreak(const QString& text, qsizetype position);
 
     // The text as a button draws it: "&&" shows as "&", a single "&" marks the mnemonic.
     static QString WithoutMnemonics(const QString& text);

@@ -4,6 +4,7 @@
 #include "TextFitChecker.h"
 
 #include "CxSkinButton.h"
+#include "LineBreaks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,10 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -132,6 +136,143 @@ TEST_F(TextFitCheckerTest, AWordWrappedLabelMustHoldItsLines)
     EXPECT_EQ(fit->verdict, Verdict::Clipped);
     EXPECT_FALSE(fit->vertical);
     EXPECT_EQ(fit->room, 60);
+}
+
+TEST_F(TextFitCheckerTest, AWrappedCaptionOnePixelTooNarrowBreaksInsideItsUnit)
+{
+    for (const QString& caption :
+         {QString::fromUtf8("ビットレート(Kb/s)"), QStringLiteral("Bit Rate (Kb/s)")}) {
+        auto* label = new QLabel(caption, m_window.get());
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // Whole pixels enough for the text's fractional width.
+        const int width = static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(caption)));
+        // Room for two lines either way: only where the line breaks can fail.
+        label->setGeometry(10, 10, width, 3 * label->fontMetrics().lineSpacing());
+        auto fit = TextFitChecker::MeasureLabel(*label);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(fit->verdict, Verdict::Fits) << caption.toStdString();
+        EXPECT_TRUE(TextFitChecker::LineStarts(caption, label->font(), width).empty());
+
+        // One pixel narrower, the last break that fits is the one after the slash.
+        label->resize(width - 1, label->height());
+        fit = TextFitChecker::MeasureLabel(*label);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(fit->verdict, Verdict::BrokenInsideWord) << caption.toStdString();
+        EXPECT_TRUE(fit->vertical);
+        EXPECT_EQ(fit->breakAt, caption.indexOf(QStringLiteral("s)"))) << caption.toStdString();
+        delete label;
+    }
+
+    // Too narrow for "(Kb/" on the first line: the caption breaks before its group, as it may.
+    auto* label = new QLabel(QStringLiteral("Bit Rate (Kb/s)"), m_window.get());
+    label->setWordWrap(true);
+    const int width = Width(*label, QStringLiteral("Bit Rate (K"));
+    label->setGeometry(10, 10, width, 3 * label->fontMetrics().lineSpacing());
+    const auto fit = TextFitChecker::MeasureLabel(*label);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->verdict, Verdict::Fits);
+    const std::vector<qsizetype> starts = TextFitChecker::LineStarts(label->text(), label->font(), width);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], label->text().indexOf(QLatin1Char('(')));
+}
+
+TEST_F(TextFitCheckerTest, ACaptionWithItsUnitKeptWholeBreaksBeforeTheUnit)
+{
+    for (const QString& caption :
+         {QString::fromUtf8("ビットレート(Kb/s)"), QStringLiteral("Bit Rate (Kb/s)"),
+          QString::fromUtf8("Przepływność (kb/s)")}) {
+        auto* label = new QLabel(LineBreaks::KeepGroupsWhole(caption), m_window.get());
+        label->setWordWrap(true);
+        const int width =
+            static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())));
+        label->setGeometry(10, 10, width - 1, 3 * label->fontMetrics().lineSpacing());
+        const auto fit = TextFitChecker::MeasureLabel(*label);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(fit->verdict, Verdict::Fits) << caption.toStdString();
+        const std::vector<qsizetype> starts = TextFitChecker::LineStarts(label->text(), label->font(), width - 1);
+        ASSERT_EQ(starts.size(), 1u) << caption.toStdString();
+        EXPECT_EQ(starts[0], label->text().indexOf(QLatin1Char('('))) << caption.toStdString();
+        delete label;
+    }
+}
+
+TEST_F(TextFitCheckerTest, ACaptionKeptWholeBreaksWellAtEveryWidth)
+{
+    // Thai sets no blanks between its words: its line breaker must not find a place inside the
+    // unit either.
+    for (const QString& caption : {QString::fromUtf8("ช่วง I-เฟรม\u200B(100ms)"),
+                                   QString::fromUtf8("ビットレート(Kb/s)"),
+                                   QString::fromUtf8("نرخ بیت (Kb/s)")}) {
+        const QString kept = LineBreaks::KeepGroupsWhole(caption);
+        const QFont font = m_window->font();
+        const int full = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(kept)));
+        for (int width = full; width >= full / 2; --width) {
+            for (const qsizetype start : TextFitChecker::LineStarts(kept, font, width))
+                EXPECT_TRUE(TextFitChecker::IsAcceptableBreak(kept, start))
+                    << caption.toStdString() << " at " << width << " px breaks before " << start;
+        }
+    }
+}
+
+TEST_F(TextFitCheckerTest, LineStartsAreTheLinesTheLabelDraws)
+{
+    const QString text =
+        QStringLiteral("Are you sure you want to restore the default settings of the devices?\nSecond paragraph");
+    const QFont font = m_window->font();
+    for (const int width : {60, 150, 400}) {
+        const int lines = QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() /
+                          QFontMetrics(font).lineSpacing();
+        const std::vector<qsizetype> starts = TextFitChecker::LineStarts(text, font, width);
+        EXPECT_EQ(static_cast<int>(starts.size()) + 1, lines) << width;
+        // The line break of the text starts a line of its own.
+        EXPECT_NE(std::find(starts.begin(), starts.end(), text.indexOf(QLatin1Char('\n')) + 1), starts.end())
+            << width;
+    }
+}
+
+TEST_F(TextFitCheckerTest, WhereAWrappedTextMayBreak)
+{
+    // "|" marks the place of the break, where the second line would start.
+    const char* const cases[][2] = {
+        {"Bit Rate |(Kb/s)", "yes"},
+        {"Bit Rate (Kb/|s)", "no"},
+        {"Bit Rate (|Kb/s)", "no"},
+        {"Bitrate|(Kb/s)", "yes"},
+        {"Bitrate Kb/|s", "no"},
+        {"max. 4096 kb|ps", "no"},
+        {"4096 |kbps", "yes"},
+        {"I-Frame Interval\u200B|(100ms)", "yes"},
+        {"I-Frame Interval(100|ms)", "no"},
+        {"I-Frame Interval (|100ms)", "no"},
+        {"Werte [in |Sekunden] gelten", "no"},
+        {"Werte [in Sekunden] |gelten", "yes"},
+        {"Netzwerk-|konfiguration", "yes"},
+        {"Codierungs|modus", "no"},
+        {"H.264+/|H.265+", "no"},
+        {"H.|264", "no"},
+        {"Anmeldung |fehlgeschlagen", "yes"},
+        {"ビットレート|(Kb/s)", "yes"},
+        {"ビットレート(Kb/|s)", "no"},
+        {"ビット|レート", "yes"},
+        {"先にデバイスに|ログインしてください。", "yes"},
+        {"30|日", "no"},
+        {"ค่า|บิตเรต", "yes"},
+        {"비트 |전송률", "yes"},
+        {"비트전|송률", "no"},
+        {"نرخ |بیت (Kb/s)", "yes"},
+        {"نرخ بیت (Kb|/s)", "no"},
+    };
+    for (const auto& entry : cases) {
+        QString text = QString::fromUtf8(entry[0]);
+        const qsizetype at = text.indexOf(QLatin1Char('|'));
+        ASSERT_GE(at, 0) << entry[0];
+        text.remove(at, 1);
+        EXPECT_EQ(TextFitChecker::IsAcceptableBreak(text, at), std::string_view(entry[1]) == "yes") << entry[0];
+    }
+    // The ends of a text are no breaks.
+    EXPECT_TRUE(TextFitChecker::IsAcceptableBreak(QStringLiteral("Kb/s"), 0));
+    EXPECT_TRUE(TextFitChecker::IsAcceptableBreak(QStringLiteral("Kb/s"), 4));
 }
 
 TEST_F(TextFitCheckerTest, PicturesAndEmptyLabelsHaveNoText)

@@ -9,6 +9,8 @@
 // every window checked (message boxes only when they cut their text).
 #include "CDlgCapacityCalculator.h"
 #include "CDlgCapacityChannelInfo.h"
+#include "CDlgChannelSetting.h"
+#include "CDlgDevsOperation.h"
 #include "CDlgMainMenu.h"
 #include "CDlgOperate.h"
 #include "CDlgPTZControl.h"
@@ -20,6 +22,7 @@
 #include "DeviceListTestFixture.h"
 #include "FittingFont.h"
 #include "Language.h"
+#include "LineBreaks.h"
 #include "ProfileFile.h"
 #include "ProgramFont.h"
 #include "TextFitChecker.h"
@@ -77,6 +80,11 @@ model = NVR-8
 channels = 4
 user = admin zeduv
 )";
+
+// Every status a batch job writes behind a device's address in the batch tree.
+constexpr const char* kBatchStatusKeys[] = {"tx.success", "tx.fail", "info.Login_fail"};
+// The widest address a device item can show.
+constexpr const char* kWidestAddress = "255.255.255.255";
 
 constexpr const char* kLoggedInCamera = "02:4B:54:00:00:01";
 constexpr const char* kLoggedOutCamera = "02:4B:54:00:00:02";
@@ -198,7 +206,11 @@ protected:
             m_keysOfText[CLanguage::GetInstance()->GetText(key)] << key;
     }
 
-    QString KeyOf(const QString& text) const { return m_keysOfText.value(text).join(QLatin1Char('|')); }
+    // Word joiners that keep a caption's unit whole are no part of its translation.
+    QString KeyOf(const QString& text) const
+    {
+        return m_keysOfText.value(QString(text).remove(QChar(LineBreaks::kWordJoiner))).join(QLatin1Char('|'));
+    }
 
     // As the settings page applies a language: one message to the main window, which loads the
     // file and has every page re-text itself.
@@ -217,7 +229,10 @@ protected:
             QCoreApplication::sendPostedEvents();
     }
 
-    void Check(QWidget& window, const QString& windowName, bool pictureEvenWhenFitting = true)
+    // key: the language key of the texts that fail, where the window shows one text put together
+    // from it (the batch tree's status behind an address); else each text's own key.
+    void Check(QWidget& window, const QString& windowName, bool pictureEvenWhenFitting = true,
+               const QString& key = QString())
     {
         DeliverRelays();
         bool clipped = false;
@@ -231,11 +246,11 @@ protected:
             if (!m_seen.insert({fit.widget, fit.control, fit.text}).second)
                 continue;
             if (fit.verdict == TextFit::Verdict::ElidedWithToolTip) {
-                m_elided.push_back({windowName, fit.control, KeyOf(fit.text), fit});
+                m_elided.push_back({windowName, fit.control, key.isEmpty() ? KeyOf(fit.text) : key, fit});
                 continue;
             }
             clipped = true;
-            m_failures.push_back({windowName, fit.control, KeyOf(fit.text), fit});
+            m_failures.push_back({windowName, fit.control, key.isEmpty() ? KeyOf(fit.text) : key, fit});
         }
         if (!m_shotFolder.isEmpty() && (clipped || pictureEvenWhenFitting)) {
             QDir().mkpath(m_shotFolder);
@@ -260,6 +275,8 @@ protected:
                   QStringLiteral("main window: batch page, ") + batch->CurrentPanel()->objectName());
         }
 
+        CheckBatchTreeStatuses();
+
         QTest::mouseClick(menu->CapacityButton(), Qt::LeftButton);
         CDlgCapacityCalculator* calculator = m_window->Calculator();
         Check(*m_window, QStringLiteral("main window: capacity calculator"));
@@ -278,6 +295,26 @@ protected:
         channel->reject();
         row->setCheckState(CDlgCapacityCalculator::ColumnCheck, Qt::Unchecked);
         QTest::mouseClick(menu->DevInfoButton(), Qt::LeftButton);
+    }
+
+    // Each status behind the widest address, as a job writes it, at the tree's width.
+    void CheckBatchTreeStatuses()
+    {
+        CDlgOperate* batch = m_window->Operate();
+        ASSERT_GT(batch->RootItem()->childCount(), 0);
+        QTreeWidgetItem* item = batch->RootItem()->child(0);
+        DeviceRecord* record = CDlgOperate::RecordOfItem(item);
+        ASSERT_NE(record, nullptr);
+        const std::string address = record->ip;
+        record->ip = kWidestAddress;
+        for (const char* key : kBatchStatusKeys) {
+            record->statusTextChanged = 1;
+            batch->SetItemStatus(item, key);
+            Check(*m_window, QStringLiteral("main window: batch tree, ") + QLatin1String(key), true,
+                  QLatin1String(key));
+        }
+        record->ip = address;
+        batch->ResetItemTexts();
     }
 
     void CheckSettingsWindow()
@@ -312,6 +349,15 @@ protected:
             int error = 0;
             panel->LoginDeviceAsk(RowOfMac(kLoggedOutCamera), &record, error);
         });
+        // The prompt a batch job or the channel set-up opens, with its own title line.
+        CheckModal("CDlgLoginLocal", QStringLiteral("login prompt, log in first"), [&] {
+            bool askFirst = true;
+            DeviceRecord* record = panel->RecordAt(RowOfMac(kLoggedOutCamera));
+            int error = 0;
+            std::string user;
+            std::string password;
+            EXPECT_EQ(panel->EnsureDeviceLogin(askFirst, &record, error, user, password), -2);
+        });
         CheckModal("CDlgModifyNetworkNew", QStringLiteral("network change"),
                    [&] { panel->ModifyDeviceNetwork(RowOfMac(kLoggedInCamera)); });
         CheckModal("CDlgModifyModel", QStringLiteral("model change"),
@@ -334,8 +380,18 @@ protected:
         CheckModal("DlgmModifyConfig", QStringLiteral("batch channel name and resolution"),
                    [&] { panel->OnBnClickedModifyConfig(); });
         camera->setCheckState(0, Qt::Unchecked);
-        CheckModal("CDlgDevsOperation", QStringLiteral("recorder channel settings"),
-                   [&] { panel->OpenDevsOperation(RowOfMac(kRecorder)); });
+        // With the channel's state and the recorder's bandwidth shown, as a second later.
+        const bool channelsSeen = WhileModal(
+            QStringLiteral("CDlgDevsOperation"), [&] { panel->OpenDevsOperation(RowOfMac(kRecorder)); },
+            [&](QWidget& dialog) {
+                auto* window = dynamic_cast<CDlgDevsOperation*>(&dialog);
+                ASSERT_NE(window, nullptr);
+                CDlgChannelSetting* page = window->ChannelPage();
+                page->Timers().fire(CDlgChannelSetting::kStateTimerId);
+                page->Timers().fire(CDlgChannelSetting::kBandwidthTimerId);
+                Check(dialog, QStringLiteral("recorder channel settings"));
+            });
+        EXPECT_TRUE(channelsSeen);
 
         CModifyConfigDlg* quickSet = m_window->ModifyConfig();
         const bool seen = WhileModal(
@@ -430,19 +486,26 @@ TEST_F(TextFitTest, EveryTextFitsItsControlInEveryLanguage)
         std::string lines;
         for (const Failure& failure : m_failures) {
             const TextFit& fit = failure.fit;
-            const std::string measure =
-                fit.verdict == TextFit::Verdict::RunsIntoNeighbour
-                    ? "\" runs into its neighbour: a gap of " + std::to_string(fit.room) + " px, at least " +
-                          std::to_string(fit.needed) + " needed"
-                    : "\" needs " + std::to_string(fit.needed) + " px " + (fit.vertical ? "high" : "wide") +
+            // A text wrapped in the wrong place shows the line break where it fell.
+            const QString shown = fit.verdict == TextFit::Verdict::BrokenInsideWord
+                                      ? QString(fit.text).insert(fit.breakAt, QLatin1Char('\n'))
+                                      : fit.text;
+            std::string measure;
+            if (fit.verdict == TextFit::Verdict::RunsIntoNeighbour)
+                measure = "\" runs into its neighbour: a gap of " + std::to_string(fit.room) + " px, at least " +
+                          std::to_string(fit.needed) + " needed";
+            else if (fit.verdict == TextFit::Verdict::BrokenInsideWord)
+                measure = "\" wraps inside a word, a unit or a bracketed group";
+            else
+                measure = "\" needs " + std::to_string(fit.needed) + " px " + (fit.vertical ? "high" : "wide") +
                           ", room " + std::to_string(fit.room);
             lines += m_language.toStdString() + " | " + failure.window.toStdString() + " | " +
                      failure.control.toStdString() +
                      (failure.key.isEmpty() ? "" : " [" + failure.key.toStdString() + "]") + " | \"" +
-                     fit.text.toStdString() + measure + "\n";
+                     shown.toStdString() + measure + "\n";
             if (!m_reportPath.isEmpty())
                 reportLines << m_language << '\t' << TsvField(failure.window) << '\t' << failure.key << '\t'
-                            << TsvField(fit.text) << '\t' << fit.needed << '\t' << fit.room << '\n';
+                            << TsvField(shown) << '\t' << fit.needed << '\t' << fit.room << '\n';
         }
         EXPECT_TRUE(m_failures.empty())
             << m_failures.size() << " texts do not fit in " << m_language.toStdString() << ":\n"

@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 // The recorder channel set-up against a simulated recorder on loopback: the channel list, the
 // camera search, the writes and their messages, and the two timers driven through their seam.
@@ -426,6 +428,45 @@ TEST_F(ChannelSettingTest, BandwidthShowsWhenTheRecorderGivesIt)
     EXPECT_EQ(Label("bandwidthInValue")->text(), QStringLiteral("24Mbps/160Mbps"));
     EXPECT_EQ(Label("bandwidthOutValue")->text(), QStringLiteral("8Mbps/80Mbps"));
     EXPECT_EQ(Label("bandwidthInLabel")->text(), CLanguage::Text("BandWidthIn"));
+}
+
+TEST_F(ChannelSettingTest, EachValueStandsBesideItsOwnLabelInARightToLeftLanguage)
+{
+    StartFleet();
+    LoadLanguage("fa.lang");
+    OpenWindow();
+    Page()->Timers().fire(CDlgChannelSetting::kStateTimerId);
+    Page()->Timers().fire(CDlgChannelSetting::kBandwidthTimerId);
+    // The columns of the pixels that differ from the label's background.
+    const auto inkColumns = [](QLabel* label) {
+        const QImage picture = label->grab().toImage();
+        int left = picture.width();
+        int right = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixel(x, y) != picture.pixel(0, 0)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return std::pair{left, right};
+    };
+    const std::pair<const char*, const char*> pairs[] = {{"bandwidthInLabel", "bandwidthInValue"},
+                                                         {"bandwidthOutLabel", "bandwidthOutValue"},
+                                                         {"statusLabel", "statusValue"}};
+    for (const auto& [labelName, valueName] : pairs) {
+        QLabel* label = Label(labelName);
+        QLabel* value = Label(valueName);
+        ASSERT_TRUE(value->isVisible()) << valueName;
+        ASSERT_FALSE(value->text().isEmpty()) << valueName;
+        // The label's text runs from its right, against the value; the value's text starts at its
+        // left edge, against the label, and ends far from the next label.
+        EXPECT_GE(inkColumns(label).second, label->width() - 3) << labelName;
+        const auto [left, right] = inkColumns(value);
+        EXPECT_LE(left, 3) << valueName;
+        EXPECT_LT(right, value->width() / 2) << valueName;
+    }
 }
 
 TEST_F(ChannelSettingTest, RefusedBandwidthKeepsItsControlsHidden)

@@ -48,9 +48,9 @@ QImage Ink(const QImage& picture)
     return picture.copy(InkBox(picture));
 }
 
-// The label's text drawn the way a label draws it, aligned right, as a paragraph of the given
-// direction.
-QImage AlignedRight(const QLabel& label, const QImage& like, Qt::LayoutDirection direction)
+// A text drawn the way a label draws it, in the label's font, aligned right, as a paragraph of
+// the given direction.
+QImage AlignedRight(const QLabel& label, const QImage& like, Qt::LayoutDirection direction, const QString& text)
 {
     QImage picture(like.size(), QImage::Format_RGB32);
     picture.fill(like.pixel(0, 0));
@@ -61,8 +61,13 @@ QImage AlignedRight(const QLabel& label, const QImage& like, Qt::LayoutDirection
         direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
     painter.drawText(picture.rect(),
                      static_cast<int>(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter) | paragraph,
-                     label.text());
+                     text);
     return picture;
+}
+
+QImage AlignedRight(const QLabel& label, const QImage& like, Qt::LayoutDirection direction)
+{
+    return AlignedRight(label, like, direction, label.text());
 }
 
 // Where the blanks between the words of a one-line text fall, from the left edge of its ink:
@@ -208,6 +213,35 @@ TEST_F(TextDirectionStyleTest, LabelsRunRightToLeftFromTheRightAndValuesKeepThei
         EXPECT_NE(AlignedRight(*label, Grab(label), Qt::LeftToRight),
                   AlignedRight(*label, Grab(label), Qt::RightToLeft))
             << text;
+    }
+}
+
+TEST_F(TextDirectionStyleTest, ALeftToRightRunInsideARightToLeftLabelKeepsItsSigns)
+{
+    auto* label = new QLabel(m_window.get());
+    label->setGeometry(10, 10, 300, 24);
+    Show();
+    SetDirection(Qt::RightToLeft);
+    const QString fsi(QChar(BidiText::kFirstStrongIsolate));
+    const QString pdi(QChar(BidiText::kPopDirectionalIsolate));
+    const struct
+    {
+        QString text;
+        QString run;
+    } rows[] = {
+        {QString::fromUtf8("پشتیبانی از H.264+/H.265+"), QStringLiteral("H.264+/H.265+")},
+        {QString::fromUtf8("H.264+/H.265+ פעיל"), QStringLiteral("H.264+/H.265+")},
+        {QString::fromUtf8("معدل البت Kb/s+"), QStringLiteral("Kb/s+")},
+    };
+    for (const auto& row : rows) {
+        label->setText(row.text);
+        const QImage shown = Grab(label);
+        QString isolated = row.text;
+        isolated.replace(row.run, fsi + row.run + pdi);
+        // The run keeps its own order inside the right-to-left paragraph; drawn as one paragraph
+        // with the run's signs resolved right to left, its last "+" would stand at its other end.
+        EXPECT_EQ(shown, AlignedRight(*label, shown, Qt::RightToLeft, isolated)) << row.text.toStdString();
+        EXPECT_NE(shown, AlignedRight(*label, shown, Qt::RightToLeft)) << row.text.toStdString();
     }
 }
 
