@@ -82,7 +82,8 @@ protected:
     }
 
     // Opens the upgrade panel's file dialog through its Browse button, reads it and cancels it.
-    DialogTexts UpgradeDialogTexts()
+    // With KESTREL_SHOT_DIR set, its picture is saved there as file-dialog-<shotName>.png.
+    DialogTexts UpgradeDialogTexts(const char* shotName)
     {
         DialogTexts texts;
         QTimer reader;
@@ -99,6 +100,11 @@ protected:
             }
             reader.stop();
             texts.seen = true;
+            if (const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR"); !folder.isEmpty()) {
+                QDir().mkpath(folder);
+                dialog->grab().save(folder + QStringLiteral("/file-dialog-") + QLatin1String(shotName) +
+                                    QStringLiteral(".png"));
+            }
             const auto label = [dialog](const char* name) {
                 const auto* found = dialog->findChild<QLabel*>(QString::fromLatin1(name));
                 return found != nullptr ? Plain(found->text()) : QString();
@@ -138,12 +144,12 @@ TEST_F(QtTextsTest, FileDialogSpeaksTheChosenLanguageOrEnglishWhereQtHasNoCatalo
         {kEnglish, "English", "Look in:", "File name:", "Files of type:", "Open", "Cancel"},
         {kGerman, "German", "Suchen in:", "Dateiname:", "Dateien des Typs:", "Öffnen", "Abbrechen"},
         {kRomanian, "Romanian", "Look in:", "File name:", "Files of type:", "Open", "Cancel"},
-        {kGerman, "German again", "Suchen in:", "Dateiname:", "Dateien des Typs:", "Öffnen", "Abbrechen"},
-        {kEnglish, "English again", "Look in:", "File name:", "Files of type:", "Open", "Cancel"},
+        {kGerman, "German-again", "Suchen in:", "Dateiname:", "Dateien des Typs:", "Öffnen", "Abbrechen"},
+        {kEnglish, "English-again", "Look in:", "File name:", "Files of type:", "Open", "Cancel"},
     };
     for (const auto& c : cases) {
         SetLanguage(c.language);
-        const DialogTexts texts = UpgradeDialogTexts();
+        const DialogTexts texts = UpgradeDialogTexts(c.name);
         ASSERT_TRUE(texts.seen) << c.name;
         EXPECT_TRUE(texts.qtsOwnDialog) << c.name;
         EXPECT_EQ(texts.lookIn, QString::fromUtf8(c.lookIn)) << c.name;
@@ -165,7 +171,7 @@ TEST_F(QtTextsTest, PersianFileDialogIsMirroredAndSpeaksQtsPersian)
     };
 
     SetLanguage(kPersian);
-    const DialogTexts texts = UpgradeDialogTexts();
+    const DialogTexts texts = UpgradeDialogTexts("Persian");
     ASSERT_TRUE(texts.seen);
     EXPECT_EQ(texts.direction, Qt::RightToLeft);
     EXPECT_EQ(texts.lookIn, inPersian("QFileDialog", "Look in:"));
