@@ -1,11 +1,9 @@
 #include "CDlgMainMenu.h"
 #include "CDlgOperate.h"
 #include "CDlgUpgrade.h"
-#include "CKestrelDlg.h"
 #include "CxSkinButton.h"
-#include "ProgramFolder.h"
+#include "OpenMainWindowTest.h"
 #include "QtCatalogue.h"
-#include "UserMessages.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -31,7 +29,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 // the program: Qt's catalogue of it where Qt has one, Qt's English where it has none.
 namespace {
 
-constexpr int kEnglish = 0;
 constexpr int kGerman = 8;
 constexpr int kRomanian = 12; // Qt has no catalogue of it
 constexpr int kPersian = 17;
@@ -53,32 +50,13 @@ QString Plain(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
-class QtTextsTest : public ::testing::Test
+class QtTextsTest : public OpenMainWindowTest<>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_folder.IsValid());
-        m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), SearchTiming{300, 60000});
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        // The window searches the LAN once when it opens; let that search end first.
-        ASSERT_TRUE(m_window->WaitForSearchEnd(20000));
+        OpenMainWindowTest::SetUp();
         QTest::mouseClick(m_window->MainMenu()->OperateButton(), Qt::LeftButton);
-    }
-
-    void TearDown() override
-    {
-        if (m_window)
-            SetLanguage(kEnglish);
-        m_window.reset();
-    }
-
-    void SetLanguage(int index)
-    {
-        platform::SendMessage(m_window.get(), WM_USER_LANGUAGE, static_cast<platform::WPARAM>(index), 0);
-        for (int pass = 0; pass < 8; ++pass)
-            QCoreApplication::sendPostedEvents();
     }
 
     // Opens the upgrade panel's file dialog through its Browse button, reads it and cancels it.
@@ -124,9 +102,6 @@ protected:
         QTest::mouseClick(m_window->Operate()->UpgradePanel()->BrowseButton(), Qt::LeftButton);
         return texts;
     }
-
-    ProgramFolder m_folder;
-    std::unique_ptr<CKestrelDlg> m_window;
 };
 
 TEST_F(QtTextsTest, FileDialogSpeaksTheChosenLanguageOrEnglishWhereQtHasNoCatalogue)

@@ -1,9 +1,7 @@
 #include "CDlgMainMenu.h"
 #include "CDlgSetting.h"
-#include "CKestrelDlg.h"
 #include "CxSkinButton.h"
-#include "ProgramFolder.h"
-#include "UserMessages.h"
+#include "OpenMainWindowTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,44 +24,17 @@ constexpr int kHebrew = 23;
 
 using Page = CDlgSetting::Page;
 
-class SettingsTreeTest : public ::testing::TestWithParam<int>
+class SettingsTreeTest : public OpenMainWindowTest<::testing::TestWithParam<int>>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_folder.IsValid());
-        m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), SearchTiming{300, 60000});
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        // The window searches the LAN once when it opens; let that search end first.
-        ASSERT_TRUE(m_window->WaitForSearchEnd(20000));
+        OpenMainWindowTest::SetUp();
         SetLanguage(GetParam());
         QTest::mouseClick(m_window->MainMenu()->SettingButton(), Qt::LeftButton);
         Settle();
         m_setting = m_window->Setting();
         m_tree = m_setting->PageTree();
-    }
-
-    void TearDown() override
-    {
-        if (m_window)
-            SetLanguage(kEnglish);
-        m_window.reset();
-    }
-
-    void SetLanguage(int index)
-    {
-        platform::SendMessage(m_window.get(), WM_USER_LANGUAGE, static_cast<platform::WPARAM>(index), 0);
-        Settle();
-    }
-
-    // Relayed messages are posted on in turn; a few passes deliver the whole chain. Paint events
-    // are delivered too, so that a picture shows what the screen shows.
-    static void Settle()
-    {
-        for (int pass = 0; pass < 8; ++pass)
-            QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
     }
 
     // The tree's item of a page.
@@ -136,8 +107,6 @@ protected:
         return pixels;
     }
 
-    ProgramFolder m_folder;
-    std::unique_ptr<CKestrelDlg> m_window;
     CDlgSetting* m_setting = nullptr;
     QTreeWidget* m_tree = nullptr;
 };
