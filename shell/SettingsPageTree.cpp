@@ -23,8 +23,8 @@ void SettingsPageTree::drawBranches(QPainter* painter, const QRect& rect, const 
     // The arrow stands in the indentation next to the entry: at the right end of the branch
     // area when the tree runs right to left.
     const int size = std::min(indentation(), rect.height());
-    const QRectF box(isRightToLeft() ? rect.right() + 1 - size : rect.left(), rect.center().y() - size / 2.0 + 0.5,
-                     size, size);
+    const QRectF box(isRightToLeft() ? rect.right() + 1 - size : rect.left(),
+                     rect.center().y() - size / 2.0 + 0.5, size, size);
     const QPointF c = box.center();
     const qreal half = size / 4.0;
     QPainterPath arrow;

@@ -50,8 +50,8 @@ public:
         return font;
     }
 
-    void Text(const QRectF& r, int flags, const QString& text, const QColor& colour = kText, qreal pixels = kProgramFontPixels,
-              bool bold = false)
+    void Text(const QRectF& r, int flags, const QString& text, const QColor& colour = kText,
+              qreal pixels = kProgramFontPixels, bool bold = false)
     {
         m_painter.setPen(colour);
         m_painter.setFont(Font(pixels, bold));
@@ -101,9 +101,12 @@ void TitleBand(Sketch& s, const QString& programName)
     using Pictures = MainWindowPictures;
     const qreal closeX = 1211 - 24;
     p.drawImage(Map(closeX, 6, 20, 20), SkinPictures::CloseButton(SkinPictures::Face::Normal));
-    p.drawImage(Map(closeX - 22, 6, 20, 20), Pictures::TitleButton(Pictures::Glyph::Maximize, Pictures::Face::Normal));
-    p.drawImage(Map(closeX - 44, 6, 20, 20), Pictures::TitleButton(Pictures::Glyph::Minimize, Pictures::Face::Normal));
-    p.drawImage(Map(closeX - 68, 6, 20, 20), Pictures::TitleButton(Pictures::Glyph::Help, Pictures::Face::Normal));
+    p.drawImage(Map(closeX - 22, 6, 20, 20),
+                Pictures::TitleButton(Pictures::Glyph::Maximize, Pictures::Face::Normal));
+    p.drawImage(Map(closeX - 44, 6, 20, 20),
+                Pictures::TitleButton(Pictures::Glyph::Minimize, Pictures::Face::Normal));
+    p.drawImage(Map(closeX - 68, 6, 20, 20),
+                Pictures::TitleButton(Pictures::Glyph::Help, Pictures::Face::Normal));
 }
 
 void Menu(Sketch& s)
@@ -124,7 +127,8 @@ void Menu(Sketch& s)
         // The device list is the page shown: its button shows its pressed face.
         const bool shown = button.item == Pictures::MenuItem::DevInfo;
         const QRectF r = Map(0, button.top, 60, 60);
-        p.drawImage(r, Pictures::MenuButton(button.item, shown ? Pictures::Face::Pressed : Pictures::Face::Normal));
+        p.drawImage(
+            r, Pictures::MenuButton(button.item, shown ? Pictures::Face::Pressed : Pictures::Face::Normal));
         s.Text(r, Qt::AlignCenter, s.Caption(button.key));
     }
 }
@@ -203,11 +207,15 @@ void DeviceList(Sketch& s)
     {
         const char* key;
         const char* value;
-    } fields[] = {{"tx.Password", "\u2022\u2022\u2022\u2022\u2022"}, {"tx.Beginip", "192.168.2.113"},
-                  {"tx.Mask", "255.255.255.0"},       {"tx.Gateway", "192.168.2.1"},
-                  {"tx.PriDns", "8.8.8.8"},            {"tx.SndDns", "8.8.4.4"}};
+    } fields[] = {{"tx.Password", "\u2022\u2022\u2022\u2022\u2022"},
+                  {"tx.Beginip", "192.168.2.113"},
+                  {"tx.Mask", "255.255.255.0"},
+                  {"tx.Gateway", "192.168.2.1"},
+                  {"tx.PriDns", "8.8.8.8"},
+                  {"tx.SndDns", "8.8.4.4"}};
     for (int i = 0; i < 6; ++i) {
-        s.Text(Map(R - 280, B - 560 + 35 * i, 70, 30), Qt::AlignVCenter | Qt::AlignLeft, s.Caption(fields[i].key));
+        s.Text(Map(R - 280, B - 560 + 35 * i, 70, 30), Qt::AlignVCenter | Qt::AlignLeft,
+               s.Caption(fields[i].key));
         Field(p, Map(R - 200, B - 560 + 35 * i, 180, 30), QString::fromUtf8(fields[i].value));
     }
     const QRectF modify = Map(R - 280, B - 350, 100, 30);
@@ -218,8 +226,10 @@ void DeviceList(Sketch& s)
     s.Text(codec, Qt::AlignCenter, s.Caption("ck.ModifyCodec"));
     const char* results[] = {"tx.ModifySuccess", "tx.ModifyFail", "tx.ModifyTotal"};
     for (int i = 0; i < 3; ++i) {
-        s.Text(Map(R - 280, B - 265 + 35 * i, 70, 30), Qt::AlignVCenter | Qt::AlignLeft, s.Caption(results[i]));
-        s.Text(Map(R - 200, B - 265 + 35 * i, 180, 30), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("0"));
+        s.Text(Map(R - 280, B - 265 + 35 * i, 70, 30), Qt::AlignVCenter | Qt::AlignLeft,
+               s.Caption(results[i]));
+        s.Text(Map(R - 200, B - 265 + 35 * i, 180, 30), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("0"));
     }
 }
 
@@ -249,13 +259,16 @@ void Outline(QPainter& p, const QRectF& r, int number, const QPointF& badge)
 void Legend(Sketch& s, qreal top)
 {
     const QString items[] = {
-        QStringLiteral("Title band: the program's name; %1, minimise, maximise and close.").arg(s.Caption("tx.Help")),
+        QStringLiteral("Title band: the program's name; %1, minimise, maximise and close.")
+            .arg(s.Caption("tx.Help")),
         QStringLiteral("%1, %2, %3: the pages; %4: language, columns, periodic search.")
-            .arg(s.Caption("menu.Dev_info"), s.Caption("menu.Batch_Operate"), s.Caption("menu.Capacity_calucator"),
-                 s.Caption("menu.Setting")),
+            .arg(s.Caption("menu.Dev_info"), s.Caption("menu.Batch_Operate"),
+                 s.Caption("menu.Capacity_calucator"), s.Caption("menu.Setting")),
         QStringLiteral("%1 a device, show %2, %3 of one device, %4 its configuration.")
-            .arg(s.Caption("tx.Find"), s.Caption("tx.All"), s.Caption("tx.NetworkModify"), s.Caption("tx.Export")),
-        QStringLiteral("%1 the LAN again; %2: how many answered.").arg(s.Caption("tx.Search"), s.Caption("tx.dev_num_descri")),
+            .arg(s.Caption("tx.Find"), s.Caption("tx.All"), s.Caption("tx.NetworkModify"),
+                 s.Caption("tx.Export")),
+        QStringLiteral("%1 the LAN again; %2: how many answered.")
+            .arg(s.Caption("tx.Search"), s.Caption("tx.dev_num_descri")),
         QStringLiteral("The device list: click a column's title to sort; right-click a row for more."),
         QStringLiteral("%1 of the checked devices; %2 gives them new addresses; %3 sets their video.")
             .arg(s.Caption("tx.Password"), s.Caption("tx.Modifyip"), s.Caption("ck.ModifyCodec")),

@@ -94,7 +94,7 @@ TEST(LanguageTable, EveryRowNamesQtsLocaleOfItsLanguageAndQtsCatalogueWhereThere
     {
         int id;
         const char* locale;
-    } rows[] = {{1, "zh_CN"}, {2, "zh_TW"}, {4, "es"}, {5, "ja"}, {8, "de"}, {9, "pt_PT"},
+    } rows[] = {{1, "zh_CN"}, {2, "zh_TW"}, {4, "es"},  {5, "ja"},  {8, "de"},  {9, "pt_PT"},
                 {10, "tr"},   {15, "et"},   {17, "fa"}, {19, "bg"}, {23, "he"}, {25, "th"}};
     for (const auto& row : rows)
         EXPECT_STREQ(LanguageTable()[static_cast<std::size_t>(row.id)].qtLocale, row.locale) << row.id;
@@ -272,7 +272,7 @@ TEST_F(LoadLanguageTest, TheTextsDirectionAndQtLocaleAreThoseOfTheFileLoaded)
         int index;
         Qt::LayoutDirection direction;
         const char* qtLocale;
-    } rows[] = {{20, Qt::RightToLeft, "ar"}, {0, Qt::LeftToRight, "en"},    {23, Qt::RightToLeft, "he"},
+    } rows[] = {{20, Qt::RightToLeft, "ar"},   {0, Qt::LeftToRight, "en"},  {23, Qt::RightToLeft, "he"},
                 {1, Qt::LeftToRight, "zh_CN"}, {20, Qt::RightToLeft, "ar"}, {17, Qt::LeftToRight, "en"}};
     for (const auto& row : rows) {
         Tool::LoadLanguage(row.index, m_base);

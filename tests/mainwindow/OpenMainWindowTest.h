@@ -10,8 +10,8 @@
 #include <memory>
 
 // A test on the main window, shown on a private copy of the program folder, its first LAN search
-// over. TearDown gives the program back its English when a test chose another language. Base: ::testing::Test or a
-// ::testing::TestWithParam.
+// over. TearDown gives the program back its English when a test chose another language.
+// Base: ::testing::Test or a ::testing::TestWithParam.
 template <typename Base = ::testing::Test> class OpenMainWindowTest : public Base
 {
 protected:

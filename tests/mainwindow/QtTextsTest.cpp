@@ -130,7 +130,8 @@ TEST_F(QtTextsTest, FileDialogSpeaksTheChosenLanguageOrEnglishWhereQtHasNoCatalo
         EXPECT_EQ(texts.lookIn, QString::fromUtf8(c.lookIn)) << c.name;
         EXPECT_EQ(texts.fileName, QString::fromUtf8(c.fileName)) << c.name;
         EXPECT_EQ(texts.fileType, QString::fromUtf8(c.fileType)) << c.name;
-        EXPECT_EQ(texts.buttons, (QStringList{QString::fromUtf8(c.openButton), QString::fromUtf8(c.cancelButton)}))
+        EXPECT_EQ(texts.buttons,
+                  (QStringList{QString::fromUtf8(c.openButton), QString::fromUtf8(c.cancelButton)}))
             << c.name;
     }
 }
@@ -152,8 +153,8 @@ TEST_F(QtTextsTest, PersianFileDialogIsMirroredAndSpeaksQtsPersian)
     EXPECT_EQ(texts.lookIn, inPersian("QFileDialog", "Look in:"));
     EXPECT_EQ(texts.fileName, inPersian("QFileDialog", "File &name:"));
     EXPECT_EQ(texts.fileType, inPersian("QFileDialog", "Files of type:"));
-    EXPECT_EQ(texts.buttons, (QStringList{inPersian("QFileDialog", "&Open"),
-                                          inPersian("QPlatformTheme", "Cancel")}));
+    EXPECT_EQ(texts.buttons,
+              (QStringList{inPersian("QFileDialog", "&Open"), inPersian("QPlatformTheme", "Cancel")}));
     // Translated, not Qt's English.
     EXPECT_NE(texts.lookIn, QStringLiteral("Look in:"));
     EXPECT_NE(texts.buttons.value(1), QStringLiteral("Cancel"));

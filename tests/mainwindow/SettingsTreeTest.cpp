@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 
 // The settings window's page tree as the user sees it, left to right and right to left: one
@@ -57,8 +57,10 @@ protected:
         const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
-            picture.save(QStringLiteral("%1/settings-tree-%2-%3.png").arg(folder).arg(GetParam()).arg(
-                QLatin1String(name)));
+            picture.save(QStringLiteral("%1/settings-tree-%2-%3.png")
+                             .arg(folder)
+                             .arg(GetParam())
+                             .arg(QLatin1String(name)));
         }
         return picture;
     }
@@ -189,7 +191,8 @@ TEST_P(SettingsTreeTest, SelectedEntrysIconAndExpandArrowStandOutFromTheHighligh
     // (a click on the root selects it and switches nothing).
     QTreeWidgetItem* root = m_tree->topLevelItem(0);
     EXPECT_GE(InkOn(Shown("arrow"), arrowStrip(root), treeColour), 8);
-    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, Qt::NoModifier, m_tree->visualItemRect(root).center());
+    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      m_tree->visualItemRect(root).center());
     ASSERT_EQ(m_tree->selectedItems(), QList<QTreeWidgetItem*>{root});
     EXPECT_EQ(m_setting->CurrentPage(), Page::About);
     const QImage selected = Shown("arrow-selected");

@@ -1,5 +1,6 @@
 // The help picture's generator draws the main window with the program's own captions.
 #include "HelpPicture.h"
+
 #include "Language.h"
 
 #include <QFile>
@@ -40,9 +41,10 @@ TEST(HelpPicture, DrawsTheMainWindowsEnglishCaptionsFromEngLang)
     for (const QString& caption : captions)
         EXPECT_TRUE(texts.contains(caption)) << caption.toStdString();
     // What the window says, and not what a sketch might call it.
-    for (const char* shown : {"Devices", "Batch", "Storage", "Settings", "Search", "Devices found", "No.",
-                              "IP Address", "MAC Address", "HTTP Port", "ONVIF Port", "Password", "Start IP",
-                              "Netmask", "DNS 1", "Modify IP", "Encoding", "Succeeded", "Failed", "Total"})
+    for (const char* shown :
+         {"Devices",    "Batch",       "Storage",   "Settings",   "Search",   "Devices found", "No.",
+          "IP Address", "MAC Address", "HTTP Port", "ONVIF Port", "Password", "Start IP",      "Netmask",
+          "DNS 1",      "Modify IP",   "Encoding",  "Succeeded",  "Failed",   "Total"})
         EXPECT_TRUE(captions.contains(QString::fromLatin1(shown))) << shown;
     for (const char* never : {"Codec", "Success", "Failure", "Mask", "NO", "Onvif"})
         EXPECT_FALSE(captions.contains(QString::fromLatin1(never))) << never;
@@ -75,7 +77,8 @@ TEST(HelpPicture, EveryCaptionFollowsTheLanguageFile)
         const QString& caption = captions.at(i);
         ASSERT_TRUE(caption.startsWith(QLatin1Char('<')) && caption.endsWith(QLatin1Char('>')))
             << caption.toStdString();
-        EXPECT_EQ(english.value(caption.mid(1, caption.size() - 2)), englishCaptions.at(i)) << caption.toStdString();
+        EXPECT_EQ(english.value(caption.mid(1, caption.size() - 2)), englishCaptions.at(i))
+            << caption.toStdString();
     }
     EXPECT_NE(markedPicture, englishPicture);
 }
