@@ -31,7 +31,8 @@ struct SharedTexts
 {
     std::shared_mutex lock;
     TextTable table;
-    bool rightToLeft = false;
+    // The language-table row of the file loaded; none for a file outside the table.
+    const LanguageEntry* row = nullptr;
 };
 
 SharedTexts& Texts()
@@ -65,15 +66,15 @@ void ReportInstanceFailure()
     }
 }
 
-// Whether a language file is that of a right-to-left row; files outside the table are not.
-bool IsRightToLeftFile(const QString& path)
+// The language-table row whose file a path names; none for a file outside the table.
+const LanguageEntry* RowOfFile(const QString& path)
 {
     const QString fileName = QFileInfo(path).fileName();
     for (const LanguageEntry& entry : LanguageTable()) {
         if (fileName == QString::fromUtf16(entry.file))
-            return entry.rightToLeft;
+            return &entry;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -81,32 +82,32 @@ bool IsRightToLeftFile(const QString& path)
 const std::array<LanguageEntry, kLanguageCount>& LanguageTable()
 {
     static const std::array<LanguageEntry, kLanguageCount> table{{
-        {0, u"En", u"English", u"eng.lang"},
-        {1, u"Chs", u"简体中文", u"chs.lang"},
-        {2, u"Cht", u"繁体中文", u"Cht.lang"},
-        {3, u"It", u"Italiano", u"It.lang"},
-        {4, u"Sp", u"Español", u"Sp.lang"},
-        {5, u"Jp", u"日本語", u"Jp.lang"},
-        {6, u"Ru", u"Русский", u"Ru.lang"},
-        {7, u"Fr", u"Français", u"Fr.lang"},
-        {8, u"Ge", u"Deutsch", u"Ge.lang"},
-        {9, u"Por", u"Portugal", u"Por.lang"},
-        {10, u"Tu", u"Türkçe", u"Tr.lang"},
-        {11, u"Pol", u"Polski", u"Pol.lang"},
-        {12, u"Ro", u"România", u"Ro.lang"},
-        {13, u"Hu", u"Magyar", u"Hu.lang"},
-        {14, u"Fi", u"Suomi", u"Fi.lang"},
-        {15, u"Es", u"Eesti", u"Es.lang"},
-        {16, u"Ko", u"한국어", u"Ko.lang"},
-        {17, u"Fa", u"فارسی", u"fa.lang", true},
-        {18, u"Da", u"Dansk", u"Da.lang"},
-        {19, u"Bu", u"България", u"Bu.lang"},
-        {20, u"Ar", u"في اللغة العربية", u"Ar.lang", true},
-        {21, u"Cs", u"Čeština", u"Cs.lang"},
-        {22, u"Sk", u"slovaščina", u"Sk.lang"},
-        {23, u"Hbr", u"עברית", u"Hbr.lang", true},
-        {24, u"el", u"Ελληνικά", u"el.lang"},
-        {25, u"Thai", u"ไทย", u"Thai.lang"},
+        {0, u"En", u"English", u"eng.lang", "en"},
+        {1, u"Chs", u"简体中文", u"chs.lang", "zh_CN"},
+        {2, u"Cht", u"繁体中文", u"Cht.lang", "zh_TW"},
+        {3, u"It", u"Italiano", u"It.lang", "it"},
+        {4, u"Sp", u"Español", u"Sp.lang", "es"},
+        {5, u"Jp", u"日本語", u"Jp.lang", "ja"},
+        {6, u"Ru", u"Русский", u"Ru.lang", "ru"},
+        {7, u"Fr", u"Français", u"Fr.lang", "fr"},
+        {8, u"Ge", u"Deutsch", u"Ge.lang", "de"},
+        {9, u"Por", u"Portugal", u"Por.lang", "pt_PT"},
+        {10, u"Tu", u"Türkçe", u"Tr.lang", "tr"},
+        {11, u"Pol", u"Polski", u"Pol.lang", "pl"},
+        {12, u"Ro", u"România", u"Ro.lang", "ro"},
+        {13, u"Hu", u"Magyar", u"Hu.lang", "hu"},
+        {14, u"Fi", u"Suomi", u"Fi.lang", "fi"},
+        {15, u"Es", u"Eesti", u"Es.lang", "et"},
+        {16, u"Ko", u"한국어", u"Ko.lang", "ko"},
+        {17, u"Fa", u"فارسی", u"fa.lang", "fa", true},
+        {18, u"Da", u"Dansk", u"Da.lang", "da"},
+        {19, u"Bu", u"България", u"Bu.lang", "bg"},
+        {20, u"Ar", u"في اللغة العربية", u"Ar.lang", "ar", true},
+        {21, u"Cs", u"Čeština", u"Cs.lang", "cs"},
+        {22, u"Sk", u"slovaščina", u"Sk.lang", "sk"},
+        {23, u"Hbr", u"עברית", u"Hbr.lang", "he", true},
+        {24, u"el", u"Ελληνικά", u"el.lang", "el"},
+        {25, u"Thai", u"ไทย", u"Thai.lang", "th"},
     }};
     return table;
 }
@@ -155,12 +156,12 @@ bool CLanguage::Load(const QString& path, bool force)
             QString::fromUtf8(entry.data() + equals + 1, static_cast<qsizetype>(entry.size() - equals - 1)));
     }
 
-    const bool rightToLeft = IsRightToLeftFile(path);
+    const LanguageEntry* row = RowOfFile(path);
     SharedTexts& texts = Texts();
     {
         std::unique_lock<std::shared_mutex> guard(texts.lock);
         texts.table.swap(fresh);
-        texts.rightToLeft = rightToLeft;
+        texts.row = row;
     }
     // The old table is released here, outside the lock.
     return true;
@@ -180,7 +181,14 @@ Qt::LayoutDirection CLanguage::Direction()
 {
     SharedTexts& texts = Texts();
     std::shared_lock<std::shared_mutex> guard(texts.lock);
-    return texts.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    return texts.row != nullptr && texts.row->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+QString CLanguage::QtLocaleName()
+{
+    SharedTexts& texts = Texts();
+    std::shared_lock<std::shared_mutex> guard(texts.lock);
+    return texts.row != nullptr ? QString::fromLatin1(texts.row->qtLocale) : QString();
 }
 
 void Tool::LoadLanguage(int index, const QString& baseFolder)

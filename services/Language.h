@@ -11,6 +11,8 @@ struct LanguageEntry
     const char16_t* code;
     const char16_t* displayName;
     const char16_t* file;
+    // Qt's name of the language's locale, which names Qt's translation catalogue of it.
+    const char* qtLocale;
     // Written from right to left (Persian, Arabic, Hebrew).
     bool rightToLeft = false;
 };
@@ -35,6 +37,9 @@ public:
     // Writing direction of the texts loaded last (left to right before any load).
     static Qt::LayoutDirection Direction();
     static bool IsRightToLeft() { return Direction() == Qt::RightToLeft; }
+    // Qt's locale name of the texts loaded last ("de", "fa"); empty before any load and for a
+    // file outside the language table.
+    static QString QtLocaleName();
 
     // Convenience for the common call: the calling thread's instance, then GetText; without an
     // instance (out of memory, already reported) the key itself.

@@ -11,6 +11,7 @@
 #include "CxSkinButton.h"
 #include "DialogKeys.h"
 #include "Language.h"
+#include "SettingsPageTree.h"
 #include "TextDirectionStyle.h"
 #include "UserMessages.h"
 
@@ -23,14 +24,15 @@
 
 namespace {
 
-// The four 16 x 16 icons of the page tree.
-QIcon PageIcon(CDlgSetting::Page page)
+// One 16 x 16 picture of a page's icon: ink on the tree's colour, or white on the highlight of
+// the selected entry, where the ink's blue would vanish.
+QPixmap PageIconPicture(CDlgSetting::Page page, bool onHighlight)
 {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(58, 110, 180);
+    const QColor ink = onHighlight ? QColor(Qt::white) : QColor(CDlgSetting::kPageIconInk);
     painter.setPen(QPen(ink, 1.5));
     switch (page) {
     case CDlgSetting::Page::Language: // a globe
@@ -47,15 +49,23 @@ QIcon PageIcon(CDlgSetting::Page page)
         for (double x = 2; x <= 11; x += 4.5)
             painter.drawRect(QRectF(x, 3, 3, 10));
         break;
-    case CDlgSetting::Page::About: // an information mark
+    case CDlgSetting::Page::About: // an information mark, cut out of a disc of the ink
         painter.setBrush(ink);
         painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        painter.setPen(QPen(Qt::white, 2));
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.setPen(QPen(Qt::black, 2));
         painter.drawPoint(QPointF(8, 4.5));
         painter.drawLine(QPointF(8, 7), QPointF(8, 12));
         break;
     }
-    return QIcon(picture);
+    return picture;
+}
+
+QIcon PageIcon(CDlgSetting::Page page)
+{
+    QIcon icon(PageIconPicture(page, false));
+    icon.addPixmap(PageIconPicture(page, true), QIcon::Selected);
+    return icon;
 }
 
 } // namespace
@@ -64,7 +74,7 @@ CDlgSetting::CDlgSetting(CKestrelDlg* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_mainWindow(mainWindow),
       m_captionLabel(new QLabel(this)), m_separatorLine(new QFrame(this)), m_okButton(new CxSkinButton(this)),
       m_cancelButton(new CxSkinButton(this)), m_quitButton(new CxSkinButton(this)),
-      m_pageTree(new QTreeWidget(this)), m_logoLabel(new QLabel(this))
+      m_pageTree(new SettingsPageTree(this)), m_logoLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("CDlgSetting"));
     m_captionLabel->setObjectName(QStringLiteral("captionLabel"));
@@ -117,6 +127,8 @@ void CDlgSetting::OnInitDialog()
                           BitmapResources::kCloseHover, BitmapResources::kCloseNormal);
     QPalette tree = m_pageTree->palette();
     tree.setColor(QPalette::Base, CDlgMainMenu::BackgroundColor());
+    // The window's white text colour is for its title band, not for the tree's entries.
+    tree.setColor(QPalette::WindowText, SettingsPageTree::kArrowInk);
     m_pageTree->setPalette(tree);
     m_pageTree->setFrameShape(QFrame::NoFrame);
     if (!logo.isNull())

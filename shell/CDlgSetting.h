@@ -5,6 +5,7 @@
 #include "WindowMessages.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QDialog>
 #include <QRect>
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     static constexpr int kHeight = 430;
     static constexpr int kBandHeight = 50;
     static constexpr int kTreeWidth = 180;
+    // The ink of the page tree's icons on the tree's colour.
+    static constexpr QRgb kPageIconInk = qRgb(58, 110, 180);
 
     // mainWindow receives the applied settings; the window itself has no parent, so that it
     // stays usable while the main window is disabled.

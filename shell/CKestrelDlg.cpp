@@ -20,6 +20,7 @@
 #include "DlgmModifyConfig.h"
 #include "Language.h"
 #include "MainWindowPictures.h"
+#include "QtCatalogue.h"
 #include "Scoutlink.h"
 #include "TextDirectionStyle.h"
 #include "Tool.h"
@@ -182,6 +183,8 @@ bool CKestrelDlg::SetLanguage(int index)
     // Texts run in the direction of the file loaded, which falls back to English when the
     // language's own file is missing.
     TextDirectionStyle::Apply(CLanguage::Direction());
+    // Qt's own texts (file dialogs, standard buttons) follow the same file.
+    QtCatalogue::Install(CLanguage::QtLocaleName());
     UpdateLanguage();
     return Config().WriteLanguage(index);
 }

@@ -3,10 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-namespace {
-
 // A rounded tile with a line glyph, in the colours of one button state.
-QImage ToolFace(ToolGlyph glyph, CxSkinButton::Face face)
+QImage ToolButtonFace(ToolGlyph glyph, CxSkinButton::Face face)
 {
     QImage image(28, 28, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -66,12 +64,10 @@ QImage ToolFace(ToolGlyph glyph, CxSkinButton::Face face)
     return image;
 }
 
-} // namespace
-
 void SetToolButtonSkin(CxSkinButton* button, ToolGlyph glyph)
 {
     using Face = CxSkinButton::Face;
-    button->SetSkin(ToolFace(glyph, Face::Normal), ToolFace(glyph, Face::Pressed),
-                    ToolFace(glyph, Face::Hover), ToolFace(glyph, Face::Disabled));
+    button->SetSkin(ToolButtonFace(glyph, Face::Normal), ToolButtonFace(glyph, Face::Pressed),
+                    ToolButtonFace(glyph, Face::Hover), ToolButtonFace(glyph, Face::Disabled));
 }
 

@@ -14,3 +14,5 @@ enum class ToolGlyph
 
 // Gives button the four faces of the tool button with this glyph.
 void SetToolButtonSkin(CxSkinButton* button, ToolGlyph glyph);
+// One 28 x 28 face of the tool button with this glyph.
+QImage ToolButtonFace(ToolGlyph glyph, CxSkinButton::Face face);

@@ -1,12 +1,16 @@
 // Draws the program's pictures into the resources folder given as the one argument:
 //   bitmaps/            the button faces and the message-box picture, built into the program
-//   Config File/Skin/   Logo.ico, Pagelogo.png and Help.bmp, shipped beside the program
+//   Config File/Skin/   Logo.ico, Pagelogo.png and Help.bmp, shipped beside the program; the help
+//                       picture takes its captions from Config File/Lang/eng.lang
 #include "FalconMark.h"
 #include "HelpPicture.h"
 #include "IconFile.h"
+#include "Language.h"
+#include "ProfileFile.h"
 #include "SkinPictures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTextStream>
@@ -65,7 +69,16 @@ int main(int argc, char** argv)
         ok = Save(picture.image, bitmaps + QLatin1Char('/') + QString::fromLatin1(picture.name)) && ok;
 
     ok = Save(FalconMark::Badge(32), skin + QStringLiteral("/Pagelogo.png")) && ok;
-    ok = Save(HelpPicture::Draw(), skin + QStringLiteral("/Help.bmp")) && ok;
+    // The help picture shows the program's English captions and its name as the window shows them.
+    const QString english = root.filePath(QStringLiteral("Config File/Lang/eng.lang"));
+    const QString config = root.filePath(QStringLiteral("Config File/Config/Config.ini"));
+    if (!QFileInfo::exists(english) || !CLanguage::GetInstance()->Load(english)) {
+        QTextStream(stderr) << "cannot read " << english << '\n';
+        return 1;
+    }
+    const QString programName =
+        QString::fromStdString(platform::ReadProfileString(config.toStdString(), "SETTING", "App_Name", "", 512));
+    ok = Save(HelpPicture::Draw(programName), skin + QStringLiteral("/Help.bmp")) && ok;
     const QString iconPath = skin + QStringLiteral("/Logo.ico");
     if (IconFile::Write(iconPath, {FalconMark::Badge(16), FalconMark::Badge(32), FalconMark::Badge(48)}))
         QTextStream(stdout) << iconPath << '\n';

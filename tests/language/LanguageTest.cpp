@@ -1,10 +1,12 @@
 #include "Language.h"
 
+#include "QtCatalogue.h"
 #include "Tool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -74,6 +76,29 @@ TEST(LanguageTable, PersianArabicAndHebrewAreTheRightToLeftRows)
             rightToLeft.insert(entry.id);
     }
     EXPECT_EQ(rightToLeft, (std::set<int>{17, 20, 23}));
+}
+
+TEST(LanguageTable, EveryRowNamesQtsLocaleOfItsLanguageAndQtsCatalogueWhereThereIsOne)
+{
+    // Qt's catalogues of Debian's qt6-translations-l10n: none for European Portuguese (only
+    // Brazilian), Romanian, Estonian, Greek and Thai, which keep Qt's texts in English.
+    const std::set<int> withoutCatalogue{9, 12, 15, 24, 25};
+    for (const LanguageEntry& entry : LanguageTable()) {
+        const QString name = QString::fromLatin1(entry.qtLocale);
+        const QLocale locale(name);
+        EXPECT_NE(locale.language(), QLocale::C) << entry.id;
+        EXPECT_TRUE(locale.name().startsWith(name)) << entry.id << " " << locale.name().toStdString();
+        EXPECT_EQ(QtCatalogue::PathOf(name).isEmpty(), withoutCatalogue.count(entry.id) == 1) << entry.id;
+    }
+    const struct
+    {
+        int id;
+        const char* locale;
+    } rows[] = {{1, "zh_CN"}, {2, "zh_TW"}, {4, "es"},  {5, "ja"},  {8, "de"},  {9, "pt_PT"},
+                {10, "tr"},   {15, "et"},   {17, "fa"}, {19, "bg"}, {23, "he"}, {25, "th"}};
+    for (const auto& row : rows)
+        EXPECT_STREQ(LanguageTable()[static_cast<std::size_t>(row.id)].qtLocale, row.locale) << row.id;
+    EXPECT_TRUE(QtCatalogue::PathOf(QString()).isEmpty());
 }
 
 TEST(Translator, EdgeCasesOfTheLanguageFile)
@@ -238,7 +263,7 @@ TEST_F(LoadLanguageTest, LoadsTheRowsFileAndFallsBackToEnglish)
     EXPECT_EQ(Text("tx.OK"), QStringLiteral("OK"));
 }
 
-TEST_F(LoadLanguageTest, TheTextsDirectionIsThatOfTheFileLoaded)
+TEST_F(LoadLanguageTest, TheTextsDirectionAndQtLocaleAreThoseOfTheFileLoaded)
 {
     // Rows 20 (Ar.lang) and 23 (Hbr.lang) are right to left; row 17's file (fa.lang) is absent,
     // so that English is loaded instead, left to right.
@@ -246,12 +271,14 @@ TEST_F(LoadLanguageTest, TheTextsDirectionIsThatOfTheFileLoaded)
     {
         int index;
         Qt::LayoutDirection direction;
-    } rows[] = {{20, Qt::RightToLeft}, {0, Qt::LeftToRight},  {23, Qt::RightToLeft},
-                {1, Qt::LeftToRight},  {20, Qt::RightToLeft}, {17, Qt::LeftToRight}};
+        const char* qtLocale;
+    } rows[] = {{20, Qt::RightToLeft, "ar"},   {0, Qt::LeftToRight, "en"},  {23, Qt::RightToLeft, "he"},
+                {1, Qt::LeftToRight, "zh_CN"}, {20, Qt::RightToLeft, "ar"}, {17, Qt::LeftToRight, "en"}};
     for (const auto& row : rows) {
         Tool::LoadLanguage(row.index, m_base);
         EXPECT_EQ(CLanguage::Direction(), row.direction) << row.index;
         EXPECT_EQ(CLanguage::IsRightToLeft(), row.direction == Qt::RightToLeft) << row.index;
+        EXPECT_EQ(CLanguage::QtLocaleName(), QString::fromLatin1(row.qtLocale)) << row.index;
     }
     // A file outside the table is left to right, whatever its texts.
     const QString other = m_base + QStringLiteral("Ar-copy.lang");
@@ -261,6 +288,7 @@ TEST_F(LoadLanguageTest, TheTextsDirectionIsThatOfTheFileLoaded)
     ASSERT_TRUE(CLanguage::GetInstance()->Load(other, true));
     EXPECT_EQ(Text("tx.OK"), QStringLiteral("موافق"));
     EXPECT_EQ(CLanguage::Direction(), Qt::LeftToRight);
+    EXPECT_TRUE(CLanguage::QtLocaleName().isEmpty());
 }
 
 TEST_F(LoadLanguageTest, IndexOutsideTheTableKeepsTheCurrentTexts)

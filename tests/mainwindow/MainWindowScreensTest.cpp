@@ -1,9 +1,7 @@
 #include "CDlgMainMenu.h"
 #include "CDlgSetting.h"
-#include "CKestrelDlg.h"
 #include "CxSkinButton.h"
-#include "ProgramFolder.h"
-#include "UserMessages.h"
+#include "OpenMainWindowTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,27 +15,12 @@
 // the settings pages. With KESTREL_SHOT_DIR set, each picture is also saved there as PNG.
 namespace {
 
-class MainWindowScreensTest : public ::testing::Test
+class MainWindowScreensTest : public OpenMainWindowTest<>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.IsValid());
-        m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), SearchTiming{300, 60000});
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        // The window searches the LAN once when it opens; let that search end first.
-        ASSERT_TRUE(m_window->WaitForSearchEnd(20000));
-        QCoreApplication::processEvents();
-    }
-
     static QImage Shot(QWidget* widget, const char* name)
     {
-        // Relayed messages are posted on in turn (window, settings, its pages). A pass delivers
-        // what was posted before it, so a few passes deliver the whole chain, however slow the
-        // machine.
-        for (int pass = 0; pass < 8; ++pass)
-            QCoreApplication::sendPostedEvents();
+        Settle();
         const QImage picture = widget->grab().toImage();
         const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
         if (!folder.isEmpty()) {
@@ -46,9 +29,6 @@ protected:
         }
         return picture;
     }
-
-    ProgramFolder m_folder;
-    std::unique_ptr<CKestrelDlg> m_window;
 };
 
 TEST_F(MainWindowScreensTest, MainWindowInEnglishAndChinese)
