@@ -34,6 +34,7 @@ public:
     // Edit operations, called from the edit's textChanged / textEdited notification.
     static void LimitEditUtf8Length(QLineEdit* edit);
     static void LimitEditAnsiLength(QLineEdit* edit);
+    // A number written into an emptied edit is left selected, so that the next digit replaces it.
     static void ClampEditNumber(QLineEdit* edit, std::uint64_t minimum, std::uint64_t maximum);
 
     // Tree operation: checked children of the tree's first top-level item.

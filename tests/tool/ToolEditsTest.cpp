@@ -43,6 +43,8 @@ TEST(ToolEditsTest, ClampEditNumberRewritesOutOfRangeAndMalformedNumbers)
         if (edit.text() != U(c.typed)) {
             EXPECT_EQ(edit.cursorPosition(), edit.text().size()) << c.typed;
         }
+        // Only what is written into an emptied edit stays selected.
+        EXPECT_EQ(edit.selectedText(), *c.typed == '\0' ? U(c.expected) : QString()) << c.typed;
     }
 }
 
@@ -59,6 +61,21 @@ TEST(ToolEditsTest, ClampEditNumberWhileTheUserTypes)
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_EQ(edit.text(), QStringLiteral("1"));
     EXPECT_EQ(edit.cursorPosition(), 1);
+    // The minimum written into the emptied edit is selected: the next digits replace it.
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(&edit, QStringLiteral("818"));
+    EXPECT_EQ(edit.text(), QStringLiteral("818"));
+    // Emptied by the last backspace, then typed into again.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), QStringLiteral("1"));
+    QTest::keyClicks(&edit, QStringLiteral("16"));
+    EXPECT_EQ(edit.text(), QStringLiteral("16"));
+    // A lone "0" is not an emptied edit: it becomes the minimum with the caret after it.
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("0"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1"));
+    EXPECT_FALSE(edit.hasSelectedText());
 
     // A maximum whose "%d" form is negative is rewritten once, not for ever.
     QLineEdit wide;

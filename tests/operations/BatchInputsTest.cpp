@@ -1,0 +1,101 @@
+// What the batch panels' inputs reach the devices as: numbers typed into emptied port edits.
+#include "BatchPageFixture.h"
+#include "CDlgModifyPort.h"
+#include "CDlgTip.h"
+#include "CxSkinButton.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using BatchInputs = BatchPageFixture;
+
+// Four cameras, each with an ONVIF port of its own beside its HTTP port, and a recorder, which has
+// no ONVIF port. A camera's ONVIF service follows its web port when that changes.
+const char* const kPortsFleet = R"(
+[device]
+mac = 02:4B:44:00:02:01
+ip = 127.1.0.41
+tcp_port = 9641
+http_port = 80
+onvif_port = 8080
+user = admin zeduv
+upgrade_ms = 300
+
+[device]
+mac = 02:4B:44:00:02:02
+ip = 127.1.0.42
+tcp_port = 9642
+http_port = 80
+onvif_port = 8080
+user = admin zeduv
+
+[device]
+mac = 02:4B:44:00:02:03
+ip = 127.1.0.43
+tcp_port = 9643
+http_port = 81
+onvif_port = 8081
+user = admin zeduv
+
+[device]
+mac = 02:4B:44:00:02:04
+ip = 127.1.0.44
+tcp_port = 9644
+http_port = 82
+onvif_port = 8000
+user = admin zeduv
+
+[device]
+class = recorder
+mac = 02:4B:44:00:02:05
+ip = 127.1.0.45
+tcp_port = 9645
+type = NVR
+user = admin zeduv
+)";
+constexpr const char* kCameraA = "02:4B:44:00:02:01";
+constexpr const char* kCameraB = "02:4B:44:00:02:02";
+constexpr const char* kCameraC = "02:4B:44:00:02:03";
+constexpr const char* kCameraD = "02:4B:44:00:02:04";
+constexpr const char* kRecorder = "02:4B:44:00:02:05";
+
+// Empties the edit from the keyboard, as a user deleting its number does, and types text.
+void RetypeNumber(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->end(false);
+    for (qsizetype typed = edit->text().size(); typed > 0; --typed)
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    // Emptied, the edit holds its minimum, selected, so that the next digit replaces it.
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(edit, text);
+}
+
+TEST_F(BatchInputs, PortsTypedIntoEmptiedEditsReachTheDevicesAsTyped)
+{
+    OpenBatch(kPortsFleet);
+    Check({kCameraA, kRecorder});
+    QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPorts), Qt::LeftButton);
+    CDlgModifyPort* panel = Page()->PortsPanel();
+    RetypeNumber(panel->HttpEdit(), QStringLiteral("8181"));
+    RetypeNumber(panel->TcpEdit(), QStringLiteral("9100"));
+    RetypeNumber(panel->RtspEdit(), QStringLiteral("8554"));
+    EXPECT_EQ(panel->HttpEdit()->text(), QStringLiteral("8181"));
+    EXPECT_EQ(panel->TcpEdit()->text(), QStringLiteral("9100"));
+    EXPECT_EQ(panel->RtspEdit()->text(), QStringLiteral("8554"));
+    CDlgTip::setNextAnswer(1); // confirmation
+    CDlgTip::setNextAnswer(1); // end box
+    QTest::mouseClick(panel->ModifyButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([this] { return !Page()->IsBusy(); }));
+    for (const char* mac : {kCameraA, kRecorder}) {
+        EXPECT_EQ(Device(mac).httpPort, 8181) << mac;
+        EXPECT_EQ(Device(mac).tcpPort, 9100) << mac;
+        EXPECT_EQ(Device(mac).rtspPort, 8554) << mac;
+    }
+    EXPECT_EQ(Device(kCameraB).httpPort, 80) << "not checked";
+}
+
+} // namespace
