@@ -187,7 +187,8 @@ bool Tool::ReplaceAll(std::string& text, const std::string& what, const std::str
 
 void Tool::LimitEditUtf8Length(QLineEdit* edit)
 {
-    constexpr std::size_t kMaxBytes = 256;
+    // The system's longest path; PATH_MAX counts the terminating zero.
+    constexpr std::size_t kMaxBytes = PATH_MAX - 1;
     QString text = edit->text();
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {

@@ -1,11 +1,20 @@
-// What the batch panels' inputs reach the devices as: numbers typed into emptied port edits.
+// What the batch panels' inputs reach the devices as: numbers typed into emptied port edits and
+// files below long paths.
+#include "BatchFileDialog.h"
 #include "BatchPageFixture.h"
+#include "CDlgConfiguration.h"
 #include "CDlgModifyPort.h"
 #include "CDlgTip.h"
+#include "CDlgUpgrade.h"
+#include "ConfigHandler.h"
 #include "CxSkinButton.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -61,6 +70,12 @@ constexpr const char* kCameraC = "02:4B:44:00:02:03";
 constexpr const char* kCameraD = "02:4B:44:00:02:04";
 constexpr const char* kRecorder = "02:4B:44:00:02:05";
 
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << bytes;
+}
+
 // Empties the edit from the keyboard, as a user deleting its number does, and types text.
 void RetypeNumber(QLineEdit* edit, const QString& text)
 {
@@ -96,6 +111,60 @@ TEST_F(BatchInputs, PortsTypedIntoEmptiedEditsReachTheDevicesAsTyped)
         EXPECT_EQ(Device(mac).rtspPort, 8554) << mac;
     }
     EXPECT_EQ(Device(kCameraB).httpPort, 80) << "not checked";
+}
+
+TEST_F(BatchInputs, FilesBelowPathsLongerThan256BytesReachTheDevices)
+{
+    OpenBatch(kPortsFleet);
+    Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QString folder = root.path();
+    while (folder.toUtf8().size() <= 600)
+        folder += QLatin1Char('/') + QString(60, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto source = Device(kCameraA);
+    source.model = "IPC-FROM-A-LONG-PATH";
+    const QString settings = folder + QStringLiteral("/site.coi");
+    WriteFile(settings, kestrel::devsim::ConfigHandler::exportText(source));
+    const QString firmware = folder + QStringLiteral("/fw.upf");
+    WriteFile(firmware, std::string(4096, '\x11'));
+    Check({kCameraA});
+
+    struct Job
+    {
+        QLineEdit* edit;
+        CxSkinButton* browse;
+        CxSkinButton* start;
+        QString path;
+        std::function<std::string()> pathMember;
+    };
+    CDlgConfiguration* configuration = Page()->ConfigurationPanel();
+    CDlgUpgrade* upgrade = Page()->UpgradePanel();
+    const Job jobs[] = {
+        {configuration->PathEdit(), configuration->BrowseButton(), configuration->ImportButton(), settings,
+         [configuration] { return configuration->ImportPath(); }},
+        {upgrade->PathEdit(), upgrade->BrowseButton(), upgrade->UpgradeButton(), firmware,
+         [upgrade] { return upgrade->FirmwarePath(); }},
+    };
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.path.toStdString());
+        BatchFileDialog::SetChooserForTests([&job](const QString&, const QStringList&) { return job.path; });
+        QTest::mouseClick(job.browse, Qt::LeftButton);
+        BatchFileDialog::SetChooserForTests(nullptr);
+        EXPECT_EQ(job.edit->text(), job.path) << "the whole path stays";
+        CDlgTip::clearShownMessages();
+        CDlgTip::setNextAnswer(1); // confirmation
+        CDlgTip::setNextAnswer(1); // end box
+        QTest::mouseClick(job.start, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([this] { return !Page()->IsBusy(); }));
+        EXPECT_EQ(job.pathMember(), job.path.toStdString());
+        EXPECT_EQ(ItemText(kCameraA), StatusText("127.1.0.41", "tx.success"));
+    }
+    EXPECT_EQ(Device(kCameraA).importCount, 1);
+    EXPECT_EQ(Device(kCameraA).model, "IPC-FROM-A-LONG-PATH");
+    EXPECT_EQ(Device(kCameraA).upgradeCount, 1);
+    EXPECT_EQ(Device(kCameraA).firmwareSize, 4096u);
 }
 
 } // namespace
