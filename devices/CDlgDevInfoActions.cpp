@@ -479,10 +479,9 @@ void CDlgDevInfo::RefreshPortColumns()
         QTreeWidgetItem* item = m_deviceList->topLevelItem(row);
         if (record == nullptr || item == nullptr)
             continue;
-        item->setText(kTcpPortColumn, QString::number(record->tcpPort));
-        const QString http = QString::number(record->httpPort);
-        item->setText(kHttpPortColumn, http);
-        if (record->isIpc != 0)
-            item->setText(kOnvifPortColumn, http);
+        // Each cell as the fill shows it: a ports job changes the HTTP and TCP ports, and the
+        // ONVIF port stays the device's own.
+        for (int column : {kHttpPortColumn, kTcpPortColumn, kOnvifPortColumn})
+            item->setText(column, CellText(*record, column));
     }
 }

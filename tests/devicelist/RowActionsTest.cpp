@@ -447,7 +447,7 @@ TEST_F(RowActions, PortsChangedRefreshesThePortColumns)
     const int recorder = RowOfMac(kRecorderC);
     EXPECT_EQ(Cell(camera, 5), QStringLiteral("8000"));
     EXPECT_EQ(Cell(camera, 6), QStringLiteral("9700"));
-    EXPECT_EQ(Cell(camera, 7), QStringLiteral("8000"));
+    EXPECT_EQ(Cell(camera, 7), QStringLiteral("8080")) << "the camera's own ONVIF port";
     EXPECT_EQ(Cell(recorder, 5), QStringLiteral("8001"));
     EXPECT_EQ(Cell(recorder, 6), QStringLiteral("9701"));
     EXPECT_EQ(Cell(recorder, 7), QStringLiteral("--"));

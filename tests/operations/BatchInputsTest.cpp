@@ -1,5 +1,6 @@
-// What the batch panels' inputs reach the devices as: numbers typed into emptied port edits and
-// files below long paths.
+// What the batch panels' inputs reach the devices as, and what the device list shows after a
+// job: numbers typed into emptied port edits, files below long paths, and the port cells after
+// a ports job.
 #include "BatchFileDialog.h"
 #include "BatchPageFixture.h"
 #include "CDlgConfiguration.h"
@@ -70,6 +71,9 @@ constexpr const char* kCameraC = "02:4B:44:00:02:03";
 constexpr const char* kCameraD = "02:4B:44:00:02:04";
 constexpr const char* kRecorder = "02:4B:44:00:02:05";
 
+constexpr int kHttpColumn = 5;
+constexpr int kOnvifColumn = 7;
+
 void WriteFile(const QString& path, const std::string& bytes)
 {
     std::ofstream out(path.toStdString(), std::ios::binary);
@@ -111,6 +115,50 @@ TEST_F(BatchInputs, PortsTypedIntoEmptiedEditsReachTheDevicesAsTyped)
         EXPECT_EQ(Device(mac).rtspPort, 8554) << mac;
     }
     EXPECT_EQ(Device(kCameraB).httpPort, 80) << "not checked";
+}
+
+TEST_F(BatchInputs, AfterAPortsJobTheOnvifCellsShowTheDevicesOwnPorts)
+{
+    OpenBatch(kPortsFleet);
+    Check({kCameraA, kCameraD, kRecorder});
+    QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPorts), Qt::LeftButton);
+    CDlgModifyPort* panel = Page()->PortsPanel();
+    panel->HttpEdit()->setText(QStringLiteral("8181"));
+    panel->TcpEdit()->setText(QStringLiteral("9100"));
+    panel->RtspEdit()->setText(QStringLiteral("554"));
+    CDlgTip::setNextAnswer(1);
+    CDlgTip::setNextAnswer(1);
+    QTest::mouseClick(panel->ModifyButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([this] { return !Page()->IsBusy(); }));
+    ASSERT_EQ(BoxesWith("info.operate_completed"), 1);
+    QCoreApplication::processEvents();
+
+    struct Row
+    {
+        const char* mac;
+        const char* http;
+        const char* onvif;
+    };
+    // Each device's own ONVIF port: the checked cameras' follows their new web port, the others'
+    // stays what it was.
+    const Row rows[] = {{kCameraA, "8181", "8181"},
+                        {kCameraB, "80", "8080"},
+                        {kCameraC, "81", "8081"},
+                        {kCameraD, "8181", "8181"},
+                        {kRecorder, "8181", "--"}};
+    const auto expectRows = [&](const char* when) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(when) + " " + row.mac);
+            const int listRow = RowOfMac(row.mac);
+            EXPECT_EQ(Cell(listRow, kHttpColumn), QString::fromLatin1(row.http));
+            EXPECT_EQ(Cell(listRow, kOnvifColumn), QString::fromLatin1(row.onvif));
+        }
+    };
+    expectRows("after the job");
+    // What the next search finds is what the list showed.
+    Panel()->OnBnClickedSearch();
+    SettleSearch();
+    expectRows("after the next search");
 }
 
 TEST_F(BatchInputs, FilesBelowPathsLongerThan256BytesReachTheDevices)
