@@ -139,8 +139,8 @@ public:
                       int tcpPort, int streamKind);
     // Writes the QR picture of text into the per-user folder and shows it in the QR box.
     void ShowQrPicture(const std::string& text);
-    // The proposed export file name: the version text before "Build:" (empty without it), ".",
-    // the local time stamp, ".coi".
+    // The proposed export file name: the version text before "Build:", ".", the local time stamp,
+    // ".coi"; without a name before "Build:" (or without "Build:") the time stamp and ".coi".
     static QString ExportFileName(const QString& versionText, const QDateTime& now);
     const std::string& PreviewUrl() const { return m_previewUrl; }
     int PreviewPanelHandle() const { return m_previewPanel; }
