@@ -71,7 +71,6 @@ void KeepLogin(DeviceRecord& device, int handle, const std::string& user, const 
 
 } // namespace
 
-
 CDlgDevInfo::CDlgDevInfo(QWidget* parent, Workspace& workspace) : CDlgPage(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("CDlgDevInfo"));
@@ -531,7 +530,8 @@ void CDlgDevInfo::OnBnClickedFind()
     std::string needle;
     Tool::WideToMultiByte(text, needle, Tool::CodePage::Utf8);
     FindDevices(m_workspace.Devices(), needle);
-    m_showingAll = static_cast<std::size_t>(m_deviceList->topLevelItemCount()) == m_workspace.Devices().size();
+    m_showingAll =
+        static_cast<std::size_t>(m_deviceList->topLevelItemCount()) == m_workspace.Devices().size();
 }
 
 void CDlgDevInfo::OnBnClickedAll()
@@ -588,8 +588,8 @@ int CDlgDevInfo::RunOnPanelThread(const std::function<int()>& call)
 {
     if (OnUiThread(this))
         return call();
-    return static_cast<int>(platform::SendMessage(
-        this, kMsgRunOnPanelThread, reinterpret_cast<platform::WPARAM>(&call)));
+    return static_cast<int>(
+        platform::SendMessage(this, kMsgRunOnPanelThread, reinterpret_cast<platform::WPARAM>(&call)));
 }
 
 int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& error, std::string& user,
@@ -634,6 +634,46 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
         return ApplyLoginState(device->mac, 1);
     });
     return 1;
+}
+
+int CDlgDevInfo::LoginUpgradeDevice(UpgradeDevice& device, int& error)
+{
+    // By MAC: a search may have replaced every record since the walk began.
+    const int found = RunOnPanelThread([&] {
+        int row = -1;
+        const DeviceRecord* record = CurrentRecord(device.mac, row);
+        if (record == nullptr)
+            return 0;
+        device.record = record;
+        device.loginHandle = record->loggedIn == 1 ? record->loginHandle : 0;
+        device.ip = record->ip;
+        device.tcpPort = record->tcpPort;
+        Tool::WideToUtf8(m_userNameEdit->text(), device.user);
+        Tool::WideToUtf8(m_passwordEdit->text(), device.password);
+        return 1;
+    });
+    if (found != 1)
+        return -1;
+    if (device.loginHandle != 0)
+        return 1;
+    const int handle = LogIn(device.ip, device.tcpPort, device.user, device.password, error);
+    const int kept = RunOnPanelThread([&] {
+        int row = -1;
+        DeviceRecord* record = CurrentRecord(device.mac, row);
+        if (record == nullptr) {
+            // The device went with a search: the next search logs the session out.
+            if (handle != 0)
+                m_workspace.PendingLogouts().push_back(handle);
+            return 0;
+        }
+        if (handle != 0)
+            KeepLogin(*record, handle, device.user, device.password);
+        SetLoginCell(row, handle != 0);
+        device.record = record;
+        return 1;
+    });
+    device.loginHandle = kept == 1 ? handle : 0;
+    return device.loginHandle != 0 ? 1 : -1;
 }
 
 void CDlgDevInfo::OnPortsChanged()
@@ -787,6 +827,9 @@ platform::LRESULT CDlgDevInfo::handleMessage(unsigned message, platform::WPARAM 
         return 1;
     case kMsgRunOnPanelThread:
         return (*reinterpret_cast<const std::function<int()>*>(wParam))();
+    case kMsgUpgradeWalkDone:
+        OnUpgradeWalkDone();
+        return 1;
     default:
         return 0;
     }
