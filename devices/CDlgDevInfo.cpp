@@ -71,6 +71,7 @@ void KeepLogin(DeviceRecord& device, int handle, const std::string& user, const 
 
 } // namespace
 
+
 CDlgDevInfo::CDlgDevInfo(QWidget* parent, Workspace& workspace) : CDlgPage(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("CDlgDevInfo"));
@@ -530,8 +531,7 @@ void CDlgDevInfo::OnBnClickedFind()
     std::string needle;
     Tool::WideToMultiByte(text, needle, Tool::CodePage::Utf8);
     FindDevices(m_workspace.Devices(), needle);
-    m_showingAll =
-        static_cast<std::size_t>(m_deviceList->topLevelItemCount()) == m_workspace.Devices().size();
+    m_showingAll = static_cast<std::size_t>(m_deviceList->topLevelItemCount()) == m_workspace.Devices().size();
 }
 
 void CDlgDevInfo::OnBnClickedAll()
@@ -588,8 +588,8 @@ int CDlgDevInfo::RunOnPanelThread(const std::function<int()>& call)
 {
     if (OnUiThread(this))
         return call();
-    return static_cast<int>(
-        platform::SendMessage(this, kMsgRunOnPanelThread, reinterpret_cast<platform::WPARAM>(&call)));
+    return static_cast<int>(platform::SendMessage(
+        this, kMsgRunOnPanelThread, reinterpret_cast<platform::WPARAM>(&call)));
 }
 
 int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& error, std::string& user,

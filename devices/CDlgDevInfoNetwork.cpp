@@ -1,7 +1,7 @@
 // The device-list panel's network change of one device or a range over the LAN configuration
 // protocol, and the small list operations of the same area.
-#include "BusyScope.h"
 #include "CDlgDevInfo.h"
+#include "BusyScope.h"
 #include "CDlgModifyNetworkNew.h"
 #include "CDlgTip.h"
 #include "CMyColorListCtrlEx.h"
