@@ -636,6 +636,46 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
     return 1;
 }
 
+int CDlgDevInfo::LoginUpgradeDevice(UpgradeDevice& device, int& error)
+{
+    // By MAC: a search may have replaced every record since the walk began.
+    const int found = RunOnPanelThread([&] {
+        int row = -1;
+        const DeviceRecord* record = CurrentRecord(device.mac, row);
+        if (record == nullptr)
+            return 0;
+        device.record = record;
+        device.loginHandle = record->loggedIn == 1 ? record->loginHandle : 0;
+        device.ip = record->ip;
+        device.tcpPort = record->tcpPort;
+        Tool::WideToUtf8(m_userNameEdit->text(), device.user);
+        Tool::WideToUtf8(m_passwordEdit->text(), device.password);
+        return 1;
+    });
+    if (found != 1)
+        return -1;
+    if (device.loginHandle != 0)
+        return 1;
+    const int handle = LogIn(device.ip, device.tcpPort, device.user, device.password, error);
+    const int kept = RunOnPanelThread([&] {
+        int row = -1;
+        DeviceRecord* record = CurrentRecord(device.mac, row);
+        if (record == nullptr) {
+            // The device went with a search: the next search logs the session out.
+            if (handle != 0)
+                m_workspace.PendingLogouts().push_back(handle);
+            return 0;
+        }
+        if (handle != 0)
+            KeepLogin(*record, handle, device.user, device.password);
+        SetLoginCell(row, handle != 0);
+        device.record = record;
+        return 1;
+    });
+    device.loginHandle = kept == 1 ? handle : 0;
+    return device.loginHandle != 0 ? 1 : -1;
+}
+
 void CDlgDevInfo::OnPortsChanged()
 {
     RefreshPortColumns();
@@ -787,6 +827,9 @@ platform::LRESULT CDlgDevInfo::handleMessage(unsigned message, platform::WPARAM 
         return 1;
     case kMsgRunOnPanelThread:
         return (*reinterpret_cast<const std::function<int()>*>(wParam))();
+    case kMsgUpgradeWalkDone:
+        OnUpgradeWalkDone();
+        return 1;
     default:
         return 0;
     }

@@ -139,8 +139,8 @@ public:
                       int tcpPort, int streamKind);
     // Writes the QR picture of text into the per-user folder and shows it in the QR box.
     void ShowQrPicture(const std::string& text);
-    // The proposed export file name: the version text before "Build:" (empty without it), ".",
-    // the local time stamp, ".coi".
+    // The proposed export file name: the version text before "Build:", ".", the local time stamp,
+    // ".coi"; without a name before "Build:" (or without "Build:") the time stamp and ".coi".
     static QString ExportFileName(const QString& versionText, const QDateTime& now);
     const std::string& PreviewUrl() const { return m_previewUrl; }
     int PreviewPanelHandle() const { return m_previewPanel; }
@@ -160,9 +160,18 @@ public:
     void OnBnClickedCodecSetting();
     void OnBnClickedFactoryReset();
     void OnBnClickedBrowse();
+    // Starts the upgrade walk over the checked rows; refused ("info.Configuring_wait") while a
+    // walk runs, since that walk waits on this thread for its logins.
     void OnBnClickedUpgrade();
-    // The upgrade button's worker: logs in and starts an upgrade session on every checked row.
-    static void UpgradeThreadProc(CDlgDevInfo* panel);
+    // The search library's upgrade progress callback (the batch page's, through the workspace).
+    using UpgradeProgress = void (*)(int upgradeHandle, int loginHandle, int total, int done, void* context);
+    // The upgrade button's worker: logs in and starts an upgrade session on every device of macs
+    // (the rows checked at the press). It holds copies only and finds each device's current record
+    // by its MAC on the panel's thread, so a search meanwhile makes it skip what it no longer finds.
+    static void UpgradeThreadProc(CDlgDevInfo* panel, std::vector<std::string> macs, std::string path,
+                                  UpgradeProgress progress);
+    // From the press of the upgrade button until its worker has finished.
+    bool UpgradeWalking() const { return m_upgradeWalking; }
     void OnBnClickedReboot();
     void OnBnClickedPtz();
     void OnBnClickedModifyConfig();
@@ -238,6 +247,27 @@ private:
     // a device.
     DeviceRecord* RecordForLogin(int row, DeviceRecord** record, int& error, int& result) const;
 
+    // Private message of the panel to itself: the upgrade button's worker has finished.
+    static constexpr unsigned kMsgUpgradeWalkDone = platform::WM_USER + 0x301;
+    // One device of the upgrade walk, as the worker knows it: copies taken on the panel's thread.
+    struct UpgradeDevice
+    {
+        std::string mac;
+        std::string ip;
+        std::uint16_t tcpPort = 0;
+        std::string user;
+        std::string password;
+        int loginHandle = 0;
+        // The record the session reports its progress for: a key that the progress handler looks
+        // up in the device map; the worker never reads through it.
+        const DeviceRecord* record = nullptr;
+    };
+    // From the upgrade worker: logs the device in with the panel's user name and password unless
+    // it is logged in already; the slow library call runs on the worker with copies. 1 with
+    // loginHandle set; -1 when the login failed or the list no longer shows the device.
+    int LoginUpgradeDevice(UpgradeDevice& device, int& error);
+    void OnUpgradeWalkDone();
+
     Workspace& m_workspace;
     std::array<DeviceListColumn, kColumnCount> m_columns{};
     std::uint32_t m_columnMask = kDefaultColumnMask;
@@ -301,8 +331,7 @@ private:
     CxSkinButton* m_modifyConfigButton = nullptr;
     CxSkinButton* m_pointSearchButton = nullptr;
 
-    // The hidden upgrade button's walk: its rows, firmware path and worker.
-    std::vector<int> m_upgradeRows;
-    std::string m_upgradePath;
+    // The hidden upgrade button's walk and its worker, joined when the worker's end arrives.
+    bool m_upgradeWalking = false;
     std::thread m_upgradeThread;
 };

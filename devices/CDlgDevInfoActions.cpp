@@ -279,7 +279,9 @@ void CDlgDevInfo::OpenWebPage(int row)
         return;
     const QString address =
         QStringLiteral("http://%1:%2").arg(item->text(kIpColumn), item->text(kHttpPortColumn));
-    WebPageOpener::Open(QUrl(address));
+    // A desktop without a browser opens nothing; the user is told rather than left waiting.
+    if (!WebPageOpener::Open(QUrl(address)))
+        ShowInformation("info.operate_fail");
 }
 
 QString CDlgDevInfo::ExportFileName(const QString& versionText, const QDateTime& now)
@@ -288,7 +290,9 @@ QString CDlgDevInfo::ExportFileName(const QString& versionText, const QDateTime&
     QString name = build >= 0 ? versionText.left(build) : QString();
     // A "/" would turn the proposal into a path below the chosen folder.
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return name + QLatin1Char('.') + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".coi");
+    const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    // Without a name the time stamp leads: a name starting with "." would be a hidden file.
+    return (name.isEmpty() ? stamp : name + QLatin1Char('.') + stamp) + QStringLiteral(".coi");
 }
 
 void CDlgDevInfo::ExportDeviceConfig(int row)
@@ -479,10 +483,9 @@ void CDlgDevInfo::RefreshPortColumns()
         QTreeWidgetItem* item = m_deviceList->topLevelItem(row);
         if (record == nullptr || item == nullptr)
             continue;
-        item->setText(kTcpPortColumn, QString::number(record->tcpPort));
-        const QString http = QString::number(record->httpPort);
-        item->setText(kHttpPortColumn, http);
-        if (record->isIpc != 0)
-            item->setText(kOnvifPortColumn, http);
+        // Each cell as the fill shows it: a ports job changes the HTTP and TCP ports, and the
+        // ONVIF port stays the device's own.
+        for (int column : {kHttpPortColumn, kTcpPortColumn, kOnvifPortColumn})
+            item->setText(column, CellText(*record, column));
     }
 }

@@ -144,41 +144,58 @@ void CDlgDevInfo::OnBnClickedUpgrade()
         CDlgTip::ShowMessage(this, CLanguage::Text("info.select_upgrade_file"), CDlgTip::kStyleInformation);
         return;
     }
-    // One walk at a time: a second press waits for the first walk, which only starts sessions.
-    if (m_upgradeThread.joinable())
-        m_upgradeThread.join();
-    m_upgradeRows = CheckedRows();
-    m_upgradePath = path;
-    m_upgradeThread = std::thread([this] { UpgradeThreadProc(this); });
+    // One walk at a time. The running walk waits on this thread for its logins and records, so
+    // this thread never waits for it.
+    if (m_upgradeWalking) {
+        CDlgTip::ShowMessage(this, CLanguage::Text("info.Configuring_wait"), CDlgTip::kStyleInformation);
+        return;
+    }
+    std::vector<std::string> macs;
+    for (int row : CheckedRows()) {
+        if (const DeviceRecord* record = RecordAt(row))
+            macs.push_back(record->mac);
+    }
+    m_upgradeWalking = true;
+    m_upgradeThread = std::thread(&CDlgDevInfo::UpgradeThreadProc, this, std::move(macs), std::move(path),
+                                  m_workspace.PageLinks().upgradeProgress);
 }
 
-void CDlgDevInfo::UpgradeThreadProc(CDlgDevInfo* panel)
+void CDlgDevInfo::UpgradeThreadProc(CDlgDevInfo* panel, std::vector<std::string> macs, std::string path,
+                                    UpgradeProgress progress)
 {
-    const auto progress = panel->m_workspace.PageLinks().upgradeProgress;
-    for (int row : panel->m_upgradeRows) {
-        DeviceRecord* record = nullptr;
+    for (std::string& mac : macs) {
+        UpgradeDevice device;
+        device.mac = std::move(mac);
         int error = 0;
-        const int login = panel->RunOnPanelThread([&] { return panel->LoginDeviceAt(row, &record, error); });
-        if (login == -2)
-            return;
-        if (record == nullptr || login != 1)
+        if (panel->LoginUpgradeDevice(device, error) != 1)
             continue;
-        int loginHandle = 0;
-        panel->RunOnPanelThread([&] { return loginHandle = record->loginHandle; });
-        const int session = SDK_UpgradeOpen(loginHandle, panel->m_upgradePath.c_str(), progress, record, 0);
+        const int session = SDK_UpgradeOpen(device.loginHandle, path.c_str(), progress,
+                                            const_cast<DeviceRecord*>(device.record), 0);
         if (session == 0)
             continue;
-        if (SDK_UpgradeStart(session) != 0) {
-            // The record belongs to the panel's thread, which the progress messages read it on.
-            panel->RunOnPanelThread([&] {
-                record->upgradeHandle = session;
-                record->upgradeItem = row;
-                return 1;
-            });
-        } else {
+        // Only the record the session reports its progress for follows it; the progress messages
+        // read it on the panel's thread.
+        const auto keep = [panel, &device, session] {
+            int row = -1;
+            DeviceRecord* record = panel->CurrentRecord(device.mac, row);
+            if (record == nullptr || record != device.record)
+                return 0;
+            record->upgradeHandle = session;
+            record->upgradeItem = row;
+            return 1;
+        };
+        if (SDK_UpgradeStart(session) == 0 || panel->RunOnPanelThread(keep) != 1)
             SDK_UpgradeClose(session);
-        }
     }
+    platform::PostMessage(panel, kMsgUpgradeWalkDone);
+}
+
+void CDlgDevInfo::OnUpgradeWalkDone()
+{
+    // The worker's last act was to post this: the join returns at once.
+    if (m_upgradeThread.joinable())
+        m_upgradeThread.join();
+    m_upgradeWalking = false;
 }
 
 void CDlgDevInfo::OnBnClickedReboot()

@@ -6,6 +6,7 @@
 #include "CDlgTip.h"
 #include "CMyColorListCtrlEx.h"
 #include "CxSkinButton.h"
+#include "IpAddressField.h"
 #include "LanConfigClient.h"
 #include "Language.h"
 #include "NetworkAddressRule.h"
@@ -127,11 +128,11 @@ void CDlgDevInfo::OnBnClickedBatchModifyIp()
     std::uint32_t mask = 0;
     std::uint32_t gateway = 0;
     std::uint32_t dns = 0;
-    const bool readable = NetworkAddressRule::ReadField(m_startAddressEdit->text(), start) &&
-                          NetworkAddressRule::ReadField(m_maskEdit->text(), mask) &&
-                          NetworkAddressRule::ReadField(m_gatewayEdit->text(), gateway) &&
-                          NetworkAddressRule::ReadField(m_primaryDnsEdit->text(), dns) &&
-                          NetworkAddressRule::ReadField(m_secondaryDnsEdit->text(), dns);
+    const bool readable = IpAddressField::Read(m_startAddressEdit->text(), start) &&
+                          IpAddressField::Read(m_maskEdit->text(), mask) &&
+                          IpAddressField::Read(m_gatewayEdit->text(), gateway) &&
+                          IpAddressField::Read(m_primaryDnsEdit->text(), dns) &&
+                          IpAddressField::Read(m_secondaryDnsEdit->text(), dns);
     const std::uint32_t last = start + static_cast<std::uint32_t>(checked) - 1u;
     // Every address handed out must pass the rule: the first and the last of the range (the
     // subnet lies between them), and the range may not run past the last octet, which counts up
@@ -141,10 +142,10 @@ void CDlgDevInfo::OnBnClickedBatchModifyIp()
                             NetworkAddressRule::Accepts(last, mask, gateway);
 
     DeviceRecord working;
-    working.netmask = NetworkAddressRule::FieldText(m_maskEdit->text());
-    working.gateway = NetworkAddressRule::FieldText(m_gatewayEdit->text());
-    working.dns1 = NetworkAddressRule::FieldText(m_primaryDnsEdit->text());
-    working.dns2 = NetworkAddressRule::FieldText(m_secondaryDnsEdit->text());
+    working.netmask = IpAddressField::StoredText(m_maskEdit->text());
+    working.gateway = IpAddressField::StoredText(m_gatewayEdit->text());
+    working.dns1 = IpAddressField::StoredText(m_primaryDnsEdit->text());
+    working.dns2 = IpAddressField::StoredText(m_secondaryDnsEdit->text());
     std::string password;
     Tool::WideToUtf8(m_passwordEdit->text(), password);
 
@@ -166,7 +167,7 @@ void CDlgDevInfo::OnBnClickedBatchModifyIp()
         const std::uint32_t address =
             (start & 0xFFFFFF00u) | ((start + static_cast<std::uint32_t>(k)) & 0xFFu);
         ++k;
-        working.ip = NetworkAddressRule::Dotted(address).toStdString();
+        working.ip = IpAddressField::Dotted(address).toStdString();
         working.mac = device->mac;
         working.dhcp = device->dhcp;
         working.flags = device->flags;

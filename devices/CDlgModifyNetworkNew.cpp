@@ -3,6 +3,7 @@
 #include "BitmapResources.h"
 #include "CDlgTip.h"
 #include "CxSkinButton.h"
+#include "IpAddressField.h"
 #include "Language.h"
 #include "NetworkAddressRule.h"
 #include "Tool.h"
@@ -11,8 +12,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -75,10 +74,8 @@ CDlgModifyNetworkNew::CDlgModifyNetworkNew(QWidget* parent)
 
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_macEdit->setEnabled(false);
-    // Address fields take digits and dots only, as an address control would.
-    const QRegularExpression dotted(QStringLiteral("[0-9]{0,3}(\\.[0-9]{0,3}){0,3}"));
     for (QLineEdit* field : {m_ipEdit, m_maskEdit, m_gatewayEdit, m_primaryDnsEdit, m_secondaryDnsEdit})
-        field->setValidator(new QRegularExpressionValidator(dotted, field));
+        IpAddressField::Install(field);
 
     for (QFrame* line : {m_securitySeparator, m_networkSeparator}) {
         line->setFrameShape(QFrame::HLine);
@@ -214,7 +211,7 @@ void CDlgModifyNetworkNew::OnIpnFieldchangedIp()
     const QString text = m_ipEdit->text();
     std::uint32_t address = 0;
     // A field still being typed proposes nothing.
-    if (text.trimmed().isEmpty() || !NetworkAddressRule::ReadField(text, address))
+    if (text.trimmed().isEmpty() || !IpAddressField::Read(text, address))
         return;
     const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
     m_gatewayEdit->setText(QStringLiteral("%1.%2").arg(text.left(dot)).arg(1));
@@ -242,20 +239,20 @@ void CDlgModifyNetworkNew::OnBnClickedOk()
     std::uint32_t gateway = 0;
     std::uint32_t dns = 0;
     // The DNS servers are not part of the rule, but text that is no address cannot be sent.
-    const bool readable = NetworkAddressRule::ReadField(m_ipEdit->text(), address) &&
-                          NetworkAddressRule::ReadField(m_maskEdit->text(), mask) &&
-                          NetworkAddressRule::ReadField(m_gatewayEdit->text(), gateway) &&
-                          NetworkAddressRule::ReadField(m_primaryDnsEdit->text(), dns) &&
-                          NetworkAddressRule::ReadField(m_secondaryDnsEdit->text(), dns);
+    const bool readable = IpAddressField::Read(m_ipEdit->text(), address) &&
+                          IpAddressField::Read(m_maskEdit->text(), mask) &&
+                          IpAddressField::Read(m_gatewayEdit->text(), gateway) &&
+                          IpAddressField::Read(m_primaryDnsEdit->text(), dns) &&
+                          IpAddressField::Read(m_secondaryDnsEdit->text(), dns);
     if (!readable || !NetworkAddressRule::Accepts(address, mask, gateway)) {
         CDlgTip::ShowMessage(this, CLanguage::Text("info.IP_set_error"), CDlgTip::kStyleWarning);
         return;
     }
-    record.ip = NetworkAddressRule::FieldText(m_ipEdit->text());
-    record.netmask = NetworkAddressRule::FieldText(m_maskEdit->text());
-    record.gateway = NetworkAddressRule::FieldText(m_gatewayEdit->text());
-    record.dns1 = NetworkAddressRule::FieldText(m_primaryDnsEdit->text());
-    record.dns2 = NetworkAddressRule::FieldText(m_secondaryDnsEdit->text());
+    record.ip = IpAddressField::StoredText(m_ipEdit->text());
+    record.netmask = IpAddressField::StoredText(m_maskEdit->text());
+    record.gateway = IpAddressField::StoredText(m_gatewayEdit->text());
+    record.dns1 = IpAddressField::StoredText(m_primaryDnsEdit->text());
+    record.dns2 = IpAddressField::StoredText(m_secondaryDnsEdit->text());
     record.password = ToUtf8(m_passwordEdit->text());
     record.dhcp = m_dhcpCheck->isChecked() ? 1 : 2;
     done(kResultOk);

@@ -1,7 +1,5 @@
 #include "NetworkAddressRule.h"
 
-#include <QStringList>
-
 bool NetworkAddressRule::IsValidNetmask(std::uint32_t mask)
 {
     if (mask == 0)
@@ -21,48 +19,4 @@ bool NetworkAddressRule::Accepts(std::uint32_t address, std::uint32_t mask, std:
     if (!IsValidNetmask(mask))
         return false;
     return (address & mask) == (gateway & mask);
-}
-
-bool NetworkAddressRule::ReadField(const QString& text, std::uint32_t& value)
-{
-    const QString trimmed = text.trimmed();
-    value = 0;
-    if (trimmed.isEmpty())
-        return true;
-    const QStringList parts = trimmed.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    std::uint32_t result = 0;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        }
-        const int octet = part.toInt();
-        if (octet > 255)
-            return false;
-        result = (result << 8) | static_cast<std::uint32_t>(octet);
-    }
-    // Octets are decimal, also with leading zeros.
-    value = result;
-    return true;
-}
-
-QString NetworkAddressRule::Dotted(std::uint32_t value)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(value >> 24)
-        .arg((value >> 16) & 0xFFu)
-        .arg((value >> 8) & 0xFFu)
-        .arg(value & 0xFFu);
-}
-
-std::string NetworkAddressRule::FieldText(const QString& text)
-{
-    std::uint32_t value = 0;
-    if (text.trimmed().isEmpty() || !ReadField(text, value))
-        return {};
-    return Dotted(value).toStdString();
 }

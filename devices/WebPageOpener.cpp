@@ -12,14 +12,11 @@ WebPageOpener::Opener& CurrentOpener()
 
 } // namespace
 
-void WebPageOpener::Open(const QUrl& url)
+bool WebPageOpener::Open(const QUrl& url)
 {
-    if (CurrentOpener()) {
-        CurrentOpener()(url);
-        return;
-    }
-    // The result is not looked at: a desktop without a browser simply shows nothing.
-    QDesktopServices::openUrl(url);
+    if (CurrentOpener())
+        return CurrentOpener()(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void WebPageOpener::SetOpener(Opener opener)

@@ -8,9 +8,11 @@
 class WebPageOpener final
 {
 public:
-    using Opener = std::function<void(const QUrl& url)>;
+    // True when the address was handed to a browser.
+    using Opener = std::function<bool(const QUrl& url)>;
 
-    static void Open(const QUrl& url);
+    // False when nothing on the desktop opens the address (no browser, no handler).
+    static bool Open(const QUrl& url);
     // An empty opener restores the desktop's.
     static void SetOpener(Opener opener);
 };

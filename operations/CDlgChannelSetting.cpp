@@ -9,6 +9,7 @@
 #include "DeviceLoginService.h"
 #include "DeviceRecord.h"
 #include "DialogUnits.h"
+#include "IpAddressField.h"
 #include "Language.h"
 #include "TextDirectionStyle.h"
 #include "Tool.h"
@@ -121,9 +122,12 @@ void CDlgChannelSetting::CreateControls()
     connect(m_channelCombo, &QComboBox::activated, this, [this] { OnSelectChannel(); });
     m_ipLabel = label("ipLabel", 310, 50, 70);
     m_ipEdit = edit("ipEdit", 385, 49, 150);
+    IpAddressField::Install(m_ipEdit);
     m_portLabel = label("portLabel", 560, 50, 70);
     m_portEdit = edit("portEdit", 635, 49, 90);
-    m_portEdit->setValidator(nullptr);
+    // Only what the user types is clamped: a port read from the recorder is shown as it is.
+    connect(m_portEdit, &QLineEdit::textEdited, this,
+            [this] { Tool::ClampEditNumber(m_portEdit, kMinPort, kMaxPort); });
     m_userLabel = label("userLabel", 20, 86, 90);
     m_userEdit = edit("userEdit", 115, 85, 170);
     m_passwordLabel = label("passwordLabel", 310, 86, 70);
@@ -435,9 +439,14 @@ void CDlgChannelSetting::OnSave()
     CZYSingleChnSetting* entry = m_tableRead ? m_table.GetChnSetting(CurrentChannelIndex()) : nullptr;
     if (entry == nullptr)
         return;
-    std::string ip;
-    Tool::WideToAnsi(m_ipEdit->text().trimmed(), ip);
-    entry->m_strIp = ip;
+    // The field stands for an address control: blank, or a whole dotted IPv4 address. Anything
+    // else is not written to the recorder.
+    std::uint32_t address = 0;
+    if (!IpAddressField::Read(m_ipEdit->text(), address)) {
+        ShowInfo("SaveFail");
+        return;
+    }
+    entry->m_strIp = IpAddressField::StoredText(m_ipEdit->text());
     entry->m_nPort = m_portEdit->text().toInt();
     if (m_typeCombo->isVisible())
         entry->m_nType = m_typeCombo->currentData().toInt();

@@ -31,6 +31,9 @@ public:
     static constexpr unsigned kBandwidthTimerId = 2;
     static constexpr int kTimerPeriodMs = 1000;
     static constexpr int kTimeoutMs = 5000;
+    // The range of a camera port that the user types.
+    static constexpr int kMinPort = 1;
+    static constexpr int kMaxPort = 65535;
 
     // login: the device list's login service; null logs in nothing (the record is used as it is).
     CDlgChannelSetting(QWidget* parent, DeviceRecord* device, DeviceLoginService* login);

@@ -36,6 +36,14 @@ void RewriteEdit(QLineEdit* edit, const QString& text)
     edit->setCursorPosition(static_cast<int>(edit->text().size()));
 }
 
+// Rewrites an emptied edit with the text selected, the caret still at its end, so that the next
+// key replaces the written text instead of adding to it.
+void RewriteEmptiedEdit(QLineEdit* edit, const QString& text)
+{
+    RewriteEdit(edit, text);
+    edit->setSelection(0, static_cast<int>(edit->text().size()));
+}
+
 // Length of text without its last character; a surrogate pair is one character.
 qsizetype WithoutLastCharacter(const QString& text)
 {
@@ -179,7 +187,8 @@ bool Tool::ReplaceAll(std::string& text, const std::string& what, const std::str
 
 void Tool::LimitEditUtf8Length(QLineEdit* edit)
 {
-    constexpr std::size_t kMaxBytes = 256;
+    // The system's longest path; PATH_MAX counts the terminating zero.
+    constexpr std::size_t kMaxBytes = PATH_MAX - 1;
     QString text = edit->text();
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
@@ -226,9 +235,14 @@ void Tool::ClampEditNumber(QLineEdit* edit, std::uint64_t minimum, std::uint64_t
     TextToInt64(text, number, 10);
     // Unsigned on purpose: a negative number compares as a very large one.
     const auto value = static_cast<std::uint64_t>(number);
-    // "%d" of the low 32 bits, as the edit shows numbers.
-    const auto write = [edit](std::uint64_t v) {
-        RewriteEdit(edit, QString::number(static_cast<std::int32_t>(static_cast<std::uint32_t>(v))));
+    // "%d" of the low 32 bits, as the edit shows numbers. What is written into an emptied edit
+    // stays selected, so that the number the user goes on to type replaces it.
+    const auto write = [edit, emptied = text.isEmpty()](std::uint64_t v) {
+        const QString shown = QString::number(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+        if (emptied)
+            RewriteEmptiedEdit(edit, shown);
+        else
+            RewriteEdit(edit, shown);
     };
     if (value < minimum) {
         write(minimum);

@@ -32,8 +32,10 @@ public:
     static bool ReplaceAll(std::string& text, const std::string& what, const std::string& by);
 
     // Edit operations, called from the edit's textChanged / textEdited notification.
+    // Path edits: no trailing blanks, and at most the system's path length (PATH_MAX - 1) in UTF-8.
     static void LimitEditUtf8Length(QLineEdit* edit);
     static void LimitEditAnsiLength(QLineEdit* edit);
+    // A number written into an emptied edit is left selected, so that the next digit replaces it.
     static void ClampEditNumber(QLineEdit* edit, std::uint64_t minimum, std::uint64_t maximum);
 
     // Tree operation: checked children of the tree's first top-level item.

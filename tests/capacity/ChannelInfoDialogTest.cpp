@@ -202,6 +202,27 @@ TEST(ChannelInfoDialog, ChannelsEditIsClampedWhileTyping)
     }
 }
 
+TEST(ChannelInfoDialog, AnEmptiedChannelsEditTakesTheNumberTypedNext)
+{
+    CapacityTestHost host;
+    host.ClickPage("addButton");
+    auto* channels = host.DialogChild<QLineEdit>("channelsEdit");
+    CapacityTestHost::TypeInto(channels, QStringLiteral("16"));
+    // Deleted digit by digit: emptied, the edit holds its minimum, selected.
+    channels->end(false);
+    QTest::keyClick(channels, Qt::Key_Backspace);
+    QTest::keyClick(channels, Qt::Key_Backspace);
+    EXPECT_EQ(channels->text(), QStringLiteral("1"));
+    EXPECT_EQ(channels->selectedText(), QStringLiteral("1"));
+    // The number typed now is the number the row gets.
+    QTest::keyClicks(channels, QStringLiteral("16"));
+    EXPECT_EQ(channels->text(), QStringLiteral("16"));
+    host.ClickDialog("okButton");
+    CMyColorListCtrlEx* list = host.Page().ChannelList();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("16"));
+}
+
 TEST(ChannelInfoDialog, AddSendsEveryRowAndStaysOpen)
 {
     CapacityTestHost host;

@@ -426,14 +426,37 @@ TEST_F(RowActions, NetAndTheMenuOpenTheNetworkDialogOfTheRowWithTheFlagSet)
 TEST_F(RowActions, WebPageOpensTheAddressOfTheRowsCells)
 {
     QList<QUrl> opened;
-    WebPageOpener::SetOpener([&](const QUrl& url) { opened << url; });
+    WebPageOpener::SetOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
     EXPECT_TRUE(
         RightClick(CellPoint(RowOfMac(kCameraB), 1), [](QMenu* menu) { Choose(menu, "tx.Open_web"); }));
     Panel()->OpenWebPage(RowOfMac(kRecorderD));
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("http://127.1.0.10:81")),
                                    QUrl(QStringLiteral("http://127.1.0.12:83"))}));
-    // No login for a web page.
+    // No login for a web page, and nothing to say when the page opened.
     EXPECT_EQ(Record(kCameraB).loggedIn, 0);
+    EXPECT_TRUE(CDlgTip::shownMessages().isEmpty());
+}
+
+TEST_F(RowActions, WebPageOnADesktopWithoutABrowserSaysTheOperationFailed)
+{
+    // The desktop's own opener, on a desktop that opens nothing: the offscreen platform has no
+    // browser, and should a platform look for one, there is no browser variable and nothing on
+    // the program path.
+    QTemporaryDir emptyFolder;
+    ASSERT_TRUE(emptyFolder.isValid());
+    const ScopedEnv path("PATH", emptyFolder.path().toLocal8Bit().constData());
+    const ScopedEnv browser("BROWSER", nullptr);
+    const ScopedEnv defaultBrowser("DEFAULT_BROWSER", nullptr);
+    CDlgTip::clearShownMessages();
+    CDlgTip::setNextAnswer(1);
+    EXPECT_TRUE(
+        RightClick(CellPoint(RowOfMac(kCameraB), 1), [](QMenu* menu) { Choose(menu, "tx.Open_web"); }));
+    ASSERT_EQ(CDlgTip::shownMessages().size(), 1);
+    EXPECT_EQ(CDlgTip::shownMessages().first().text, Lang("info.operate_fail"));
+    EXPECT_EQ(CDlgTip::shownMessages().first().style, CDlgTip::kStyleInformation);
 }
 
 TEST_F(RowActions, PortsChangedRefreshesThePortColumns)
@@ -447,7 +470,7 @@ TEST_F(RowActions, PortsChangedRefreshesThePortColumns)
     const int recorder = RowOfMac(kRecorderC);
     EXPECT_EQ(Cell(camera, 5), QStringLiteral("8000"));
     EXPECT_EQ(Cell(camera, 6), QStringLiteral("9700"));
-    EXPECT_EQ(Cell(camera, 7), QStringLiteral("8000"));
+    EXPECT_EQ(Cell(camera, 7), QStringLiteral("8080")) << "the camera's own ONVIF port";
     EXPECT_EQ(Cell(recorder, 5), QStringLiteral("8001"));
     EXPECT_EQ(Cell(recorder, 6), QStringLiteral("9701"));
     EXPECT_EQ(Cell(recorder, 7), QStringLiteral("--"));
@@ -571,9 +594,11 @@ TEST(ExportFileName, NameBeforeBuildThenTheTimeStamp)
     };
     for (const Case& c : std::vector<Case>{{"V5.2.7 Build:20260203", "V5.2.7 .20260304050607.coi"},
                                            {"IPC Build:7", "IPC .20260304050607.coi"},
-                                           {"V5.2.8", ".20260304050607.coi"},
-                                           {"", ".20260304050607.coi"},
-                                           {"Build:1", ".20260304050607.coi"},
+                                           // No name: no leading "." that would hide the file.
+                                           {"V5.2.8", "20260304050607.coi"},
+                                           {"", "20260304050607.coi"},
+                                           {"Build:1", "20260304050607.coi"},
+                                           {" Build:1", " .20260304050607.coi"},
                                            {"A/B Build:1 Build:2", "A_B .20260304050607.coi"}})
         EXPECT_EQ(CDlgDevInfo::ExportFileName(QString::fromUtf8(c.version), when),
                   QString::fromUtf8(c.expected))
@@ -600,7 +625,8 @@ TEST_F(RowActions, ExportProposesTheNameWritesAnImportableFileAndReports)
          "info.operate_success"},
         {kRecorderC, QStringLiteral("NVR ."), target.filePath(QStringLiteral("c")), "info.operate_success"},
         // The device refuses the export.
-        {kCameraB, QStringLiteral("."), target.filePath(QStringLiteral("b.coi")), "info.operate_fail"},
+        // Its version has no "Build:": the proposal is the time stamp alone.
+        {kCameraB, QString(), target.filePath(QStringLiteral("b.coi")), "info.operate_fail"},
         // A folder where no file can be created: it is gone when the file is written.
         {kCameraA, QStringLiteral("V5.2.7 ."), target.filePath(QStringLiteral("gone/a.coi")),
          "info.operate_fail"},
@@ -631,6 +657,7 @@ TEST_F(RowActions, ExportProposesTheNameWritesAnImportableFileAndReports)
         EXPECT_EQ(dialogs.Count(), 1);
         EXPECT_TRUE(proposed.startsWith(c.proposedStart)) << proposed.toStdString();
         EXPECT_TRUE(proposed.endsWith(QStringLiteral(".coi")));
+        EXPECT_FALSE(proposed.startsWith(QLatin1Char('.'))) << proposed.toStdString();
         EXPECT_EQ(proposed.size(), c.proposedStart.size() + 14 + 4);
         ASSERT_EQ(CDlgTip::shownMessages().size(), 1);
         EXPECT_EQ(CDlgTip::shownMessages().first().text, Lang(c.message));

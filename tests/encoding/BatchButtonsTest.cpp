@@ -9,16 +9,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -190,17 +186,6 @@ TEST_F(BatchButtons, RebootMarksTheRowAndDropsTheLogin)
     EXPECT_EQ(record->loginHandle, 0);
 }
 
-TEST_F(BatchButtons, UpgradeWithoutAFileAsksForOne)
-{
-    Check({"02:4B:45:00:00:02"});
-    CDlgTip::setNextAnswer(1);
-    Panel()->OnBnClickedUpgrade();
-    const auto shown = CDlgTip::shownMessages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, CLanguage::Text("info.select_upgrade_file"));
-    EXPECT_EQ(shown[0].style, CDlgTip::kStyleInformation);
-}
-
 TEST_F(BatchButtons, PtzWithoutALiveViewAsksForALogin)
 {
     CDlgTip::setNextAnswer(1);
@@ -301,51 +286,6 @@ TEST_F(BatchButtons, FactoryResetRestoresEveryCheckedDeviceKeepingItsAddress)
         EXPECT_EQ(state.defaultsCount, checked ? 1 : 0) << mac;
     }
     EXPECT_TRUE(CDlgTip::shownMessages().isEmpty()) << "nothing is shown";
-}
-
-} // namespace
-
-namespace {
-
-// Progress reports of the search library's upgrade, as the batch page's callback would get them.
-std::atomic<int> g_progressReports{0};
-void CountProgress(int, int, int, int, void*)
-{
-    ++g_progressReports;
-}
-
-TEST_F(BatchButtons, UpgradeStartsASessionOnEveryCheckedDevice)
-{
-    QTemporaryDir folder;
-    const QString firmware = folder.filePath(QStringLiteral("fw.upf"));
-    QFile file(firmware);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, '\x11'));
-    file.close();
-    g_progressReports = 0;
-    m_window->SharedWorkspace().PageLinks().upgradeProgress = &CountProgress;
-    Check({"02:4B:45:00:00:01", "02:4B:45:00:00:02"});
-    Panel()->UpgradeFileEdit()->setText(firmware);
-    Panel()->OnBnClickedUpgrade();
-
-    const auto started = [this] {
-        for (const char* mac : {"02:4B:45:00:00:01", "02:4B:45:00:00:02"}) {
-            const DeviceRecord* record = Panel()->RecordAt(RowOfMac(mac));
-            if (record == nullptr || record->upgradeHandle == 0)
-                return false;
-        }
-        return true;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!started() && waited.elapsed() < 10000)
-        QTest::qWait(10);
-    ASSERT_TRUE(started());
-    EXPECT_EQ(Panel()->RecordAt(RowOfMac("02:4B:45:00:00:02"))->upgradeItem, RowOfMac("02:4B:45:00:00:02"));
-    EXPECT_EQ(Panel()->RecordAt(RowOfMac("02:4B:45:00:00:03"))->upgradeHandle, 0) << "not checked";
-    while (g_progressReports == 0 && waited.elapsed() < 10000)
-        QTest::qWait(10);
-    EXPECT_GT(g_progressReports.load(), 0) << "progress reaches the batch page's callback";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Packet layouts of the LAN configuration protocol against their published offsets.
 #include "DeviceRecord.h"
+#include "IpAddressField.h"
 #include "LanConfigPackets.h"
 #include "NetworkAddressRule.h"
 
@@ -241,44 +242,11 @@ TEST(NetworkAddressRule, AddressMaskAndGateway)
         std::uint32_t a = 0;
         std::uint32_t m = 0;
         std::uint32_t g = 0;
-        ASSERT_TRUE(NetworkAddressRule::ReadField(QString::fromLatin1(c.address), a));
-        ASSERT_TRUE(NetworkAddressRule::ReadField(QString::fromLatin1(c.mask), m));
-        ASSERT_TRUE(NetworkAddressRule::ReadField(QString::fromLatin1(c.gateway), g));
+        ASSERT_TRUE(IpAddressField::Read(QString::fromLatin1(c.address), a));
+        ASSERT_TRUE(IpAddressField::Read(QString::fromLatin1(c.mask), m));
+        ASSERT_TRUE(IpAddressField::Read(QString::fromLatin1(c.gateway), g));
         EXPECT_EQ(NetworkAddressRule::Accepts(a, m, g), c.accepted)
             << c.address << " " << c.mask << " " << c.gateway;
-    }
-}
-
-TEST(NetworkAddressRule, Fields)
-{
-    struct Case
-    {
-        const char* text;
-        bool readable;
-        std::uint32_t value;
-        const char* stored;
-    };
-    const Case cases[] = {
-        {"", true, 0, ""},
-        {"  ", true, 0, ""},
-        {"192.168.2.113", true, 0xC0A80271u, "192.168.2.113"},
-        {"192.168.002.010", true, 0xC0A8020Au, "192.168.2.10"},
-        {"255.255.255.255", true, 0xFFFFFFFFu, "255.255.255.255"},
-        {"192.168.2", false, 0, ""},
-        {"192.168.2.256", false, 0, ""},
-        {"192.168.2.1.5", false, 0, ""},
-        {"a.b.c.d", false, 0, ""},
-        {"192.168..1", false, 0, ""},
-        {"1234.1.1.1", false, 0, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::uint32_t value = 1;
-        EXPECT_EQ(NetworkAddressRule::ReadField(QString::fromLatin1(c.text), value), c.readable);
-        if (c.readable) {
-            EXPECT_EQ(value, c.value);
-        }
-        EXPECT_EQ(NetworkAddressRule::FieldText(QString::fromLatin1(c.text)), c.stored);
     }
 }
 

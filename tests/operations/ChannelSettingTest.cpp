@@ -369,6 +369,65 @@ TEST_F(ChannelSettingTest, EachWriteReportsItsOwnSuccess)
     EXPECT_EQ(Addresses(FreshTable()), std::vector<std::string>(8));
 }
 
+TEST_F(ChannelSettingTest, TheCameraAddressIsAnAddressFieldAndThePortStaysInRange)
+{
+    StartFleet();
+    OpenWindow();
+    SelectChannel(2);
+    QLineEdit* ip = Edit("ipEdit");
+    QLineEdit* port = Edit("portEdit");
+    const auto type = [](QLineEdit* edit, const char* text) {
+        // Emptied with the keyboard, then typed into.
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    struct Case
+    {
+        const char* typed;
+        const char* shown;
+        const char* message;
+        const char* stored; // the channel's address as the recorder reads it back
+    };
+    const Case cases[] = {
+        {"127.0.009.005", "127.0.009.005", "SaveSuccess", "127.0.9.5"},
+        // Not whole addresses: refused, and the recorder keeps what it had.
+        {"192.168.1", "192.168.1", "SaveFail", "127.0.9.5"},
+        {"300.1.2.3", "300.1.2.3", "SaveFail", "127.0.9.5"},
+        {"127..9.5", "127..9.5", "SaveFail", "127.0.9.5"},
+        // A name cannot be typed into the field at all: it stays blank, the empty address.
+        {"camera-in-the-hall", "", "SaveSuccess", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int writes = WriteCount();
+        type(ip, c.typed);
+        EXPECT_EQ(ip->text(), QString::fromLatin1(c.shown));
+        Click("saveButton");
+        EXPECT_EQ(TakeMessages(), Texts({c.message}));
+        EXPECT_EQ(FreshTable().GetChnSetting(2)->m_strIp, c.stored);
+        EXPECT_EQ(WriteCount(), writes + (std::string(c.message) == "SaveSuccess" ? 1 : 0));
+    }
+
+    // The port: above the range it is the maximum; emptied it is the minimum, which the next
+    // digits replace.
+    type(port, "70000");
+    EXPECT_EQ(port->text(), QStringLiteral("65535"));
+    type(port, "0");
+    EXPECT_EQ(port->text(), QStringLiteral("1"));
+    port->end(false);
+    QTest::keyClick(port, Qt::Key_Backspace);
+    EXPECT_EQ(port->text(), QStringLiteral("1"));
+    QTest::keyClicks(port, QStringLiteral("8554"));
+    EXPECT_EQ(port->text(), QStringLiteral("8554"));
+    type(ip, "127.0.9.6");
+    Click("saveButton");
+    EXPECT_EQ(TakeMessages(), Texts({"SaveSuccess"}));
+    EXPECT_EQ(FreshTable().GetChnSetting(2)->m_strIp, "127.0.9.6");
+    EXPECT_EQ(FreshTable().GetChnSetting(2)->m_nPort, 8554);
+}
+
 TEST_F(ChannelSettingTest, RefusedWritesReportFailureAndLeaveTheTableAsItWas)
 {
     StartFleet("refuse_commands = 84\n");

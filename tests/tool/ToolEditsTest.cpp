@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +44,8 @@ TEST(ToolEditsTest, ClampEditNumberRewritesOutOfRangeAndMalformedNumbers)
         if (edit.text() != U(c.typed)) {
             EXPECT_EQ(edit.cursorPosition(), edit.text().size()) << c.typed;
         }
+        // Only what is written into an emptied edit stays selected.
+        EXPECT_EQ(edit.selectedText(), *c.typed == '\0' ? U(c.expected) : QString()) << c.typed;
     }
 }
 
@@ -59,6 +62,21 @@ TEST(ToolEditsTest, ClampEditNumberWhileTheUserTypes)
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_EQ(edit.text(), QStringLiteral("1"));
     EXPECT_EQ(edit.cursorPosition(), 1);
+    // The minimum written into the emptied edit is selected: the next digits replace it.
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(&edit, QStringLiteral("818"));
+    EXPECT_EQ(edit.text(), QStringLiteral("818"));
+    // Emptied by the last backspace, then typed into again.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), QStringLiteral("1"));
+    QTest::keyClicks(&edit, QStringLiteral("16"));
+    EXPECT_EQ(edit.text(), QStringLiteral("16"));
+    // A lone "0" is not an emptied edit: it becomes the minimum with the caret after it.
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("0"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1"));
+    EXPECT_FALSE(edit.hasSelectedText());
 
     // A maximum whose "%d" form is negative is rewritten once, not for ever.
     QLineEdit wide;
@@ -80,19 +98,25 @@ TEST(ToolEditsTest, LimitEditUtf8Length)
         QString text;
         QString expected;
     };
+    // The system's path length: PATH_MAX bytes with the terminating zero.
+    constexpr int kPathBytes = PATH_MAX - 1;
+    const QString longPath =
+        QStringLiteral("/srv/") + QString(300, QLatin1Char('f')) + QStringLiteral("/fw.upf");
     const Case cases[] = {
-        {"300 letters", QString(300, QLatin1Char('a')), QString(256, QLatin1Char('a'))},
-        {"200 two-byte characters", QString(200, QChar(0x00E9)), QString(128, QChar(0x00E9))},
-        {"three-byte characters", QString(100, QChar(0x7B80)), QString(85, QChar(0x7B80))},
-        {"pairs are not split", U("a").repeated(1) + U("\xF0\x9F\x98\x80").repeated(70),
-         U("a") + U("\xF0\x9F\x98\x80").repeated(63)},
+        {"a path longer than 256 bytes stays whole", longPath, longPath},
+        {"letters beyond the limit", QString(kPathBytes + 40, QLatin1Char('a')),
+         QString(kPathBytes, QLatin1Char('a'))},
+        {"two-byte characters", QString(kPathBytes, QChar(0x00E9)), QString(kPathBytes / 2, QChar(0x00E9))},
+        {"three-byte characters", QString(kPathBytes, QChar(0x7B80)), QString(kPathBytes / 3, QChar(0x7B80))},
+        {"pairs are not split", U("a") + U("\xF0\x9F\x98\x80").repeated(kPathBytes / 4 + 10),
+         U("a") + U("\xF0\x9F\x98\x80").repeated((kPathBytes - 1) / 4)},
         {"trailing blanks", QStringLiteral("word   "), QStringLiteral("word")},
         {"only blanks", QStringLiteral("   "), QString()},
         {"tabs stay", QStringLiteral("word\t"), QStringLiteral("word\t")},
         {"inner blanks stay", QStringLiteral(" a b"), QStringLiteral(" a b")},
-        {"256 bytes exactly", QString(256, QLatin1Char('b')), QString(256, QLatin1Char('b'))},
-        {"long with blanks", QString(300, QLatin1Char('c')) + QStringLiteral("  "),
-         QString(256, QLatin1Char('c'))},
+        {"the limit exactly", QString(kPathBytes, QLatin1Char('b')), QString(kPathBytes, QLatin1Char('b'))},
+        {"long with blanks", QString(kPathBytes + 40, QLatin1Char('c')) + QStringLiteral("  "),
+         QString(kPathBytes, QLatin1Char('c'))},
     };
     for (const Case& c : cases) {
         QLineEdit edit;
