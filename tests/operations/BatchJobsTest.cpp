@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
 
 namespace {
 
@@ -36,12 +35,6 @@ bool CanLogIn(const char* ip, int port, const char* password)
     if (handle != 0)
         SDK_Logout(handle);
     return handle != 0;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 TEST_F(BatchJobs, PortsReachEveryCheckedDeviceAndTheNextSearchFindsThem)

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <fstream>
 
 const char* const BatchPageFixture::kBatchFleet = R"(
 [device]
@@ -83,7 +84,7 @@ void BatchPageFixture::TearDown()
     DeviceListFixture::TearDown();
 }
 
-void BatchPageFixture::OpenBatch(const std::string& fleet)
+void BatchPageFixture::OpenBatch(const std::string& fleet, SearchTiming timing)
 {
     // As Open() does, with the simulator's log kept.
     std::vector<kestrel::devsim::DeviceState> devices;
@@ -95,7 +96,7 @@ void BatchPageFixture::OpenBatch(const std::string& fleet)
         m_simulatorLog.push_back(line);
     });
     ASSERT_TRUE(m_simulator->start(error)) << error;
-    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), kFastSearch);
+    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), timing);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     SettleSearch();
@@ -173,4 +174,10 @@ std::vector<std::string> BatchPageFixture::SimulatorLog() const
 {
     const std::lock_guard<std::mutex> lock(m_logMutex);
     return m_simulatorLog;
+}
+
+void BatchPageFixture::WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
 }
