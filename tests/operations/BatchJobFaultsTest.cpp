@@ -8,7 +8,6 @@
 #include "CDlgTip.h"
 #include "CDlgUpgrade.h"
 #include "CxSkinButton.h"
-#include "Scoutlink.h"
 #include "SecretWipe.h"
 
 #include <QElapsedTimer>
@@ -121,11 +120,6 @@ const DefaultsRequest kDefaultsRequests[] = {
 class BatchJobFaults : public BatchPageFixture
 {
 protected:
-    DeviceRecord& RecordOf(const char* mac) const
-    {
-        return *static_cast<DeviceRecord*>(ItemOf(mac)->data(0, Qt::UserRole).value<void*>());
-    }
-
     // Upgrades the checked devices through the upgrade panel; the confirmation and the end box
     // are answered.
     void StartUpgrade()
@@ -162,16 +156,6 @@ protected:
 
     QTemporaryDir m_firmwareFolder;
 };
-
-bool CanLogIn(const char* ip, int port, const char* password)
-{
-    char output[64] = {};
-    int error = 0;
-    const int handle = SDK_Login(ip, port, "admin", password, output, &error, 0, 0, 0, 0);
-    if (handle != 0)
-        SDK_Logout(handle);
-    return handle != 0;
-}
 
 TEST_F(BatchJobFaults, ADefaultsRequestRefusedDuringAnUpgradeLeavesItsEndAsItWas)
 {
@@ -279,7 +263,7 @@ TEST_F(BatchJobFaults, ADeviceThatHangsAtTheEndOfItsInstallationFailsAfterTheRes
     EXPECT_FALSE(Page()->IsBusy());
     EXPECT_EQ(Page()->m_nFailed, 1);
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
-    const DeviceRecord& record = RecordOf(kCamHangs);
+    const DeviceRecord& record = RecordOf(ItemOf(kCamHangs));
     EXPECT_EQ(record.upgradeHandle, 0);
     EXPECT_EQ(record.loggedIn, 0);
     EXPECT_EQ(record.loginHandle, 0);
@@ -339,8 +323,8 @@ TEST_F(BatchJobFaults, APasswordChangeAnsweredLateIsConfirmedWithALogin)
         SCOPED_TRACE(c.ip);
         EXPECT_EQ(ItemText(c.mac), StatusText(c.ip, c.status));
         EXPECT_EQ(Device(c.mac).findUser("admin")->password, c.password);
-        EXPECT_EQ(RecordOf(c.mac).password, c.password);
-        EXPECT_EQ(RecordOf(c.mac).loggedIn, 1);
+        EXPECT_EQ(RecordOf(ItemOf(c.mac)).password, c.password);
+        EXPECT_EQ(RecordOf(ItemOf(c.mac)).loggedIn, 1);
         // A client of its own finds the password the item names.
         EXPECT_TRUE(CanLogIn(c.ip, c.port, c.password));
     }

@@ -22,21 +22,6 @@ namespace {
 
 using BatchJobs = BatchPageFixture;
 
-DeviceRecord& RecordOf(QTreeWidgetItem* item)
-{
-    return *static_cast<DeviceRecord*>(item->data(0, Qt::UserRole).value<void*>());
-}
-
-bool CanLogIn(const char* ip, int port, const char* password)
-{
-    char output[64] = {};
-    int error = 0;
-    const int handle = SDK_Login(ip, port, "admin", password, output, &error, 0, 0, 0, 0);
-    if (handle != 0)
-        SDK_Logout(handle);
-    return handle != 0;
-}
-
 TEST_F(BatchJobs, PortsReachEveryCheckedDeviceAndTheNextSearchFindsThem)
 {
     OpenBatch();

@@ -5,6 +5,7 @@
 #include "CDlgTip.h"
 #include "CxSkinButton.h"
 #include "Language.h"
+#include "Scoutlink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -180,4 +181,19 @@ void BatchPageFixture::WriteFile(const std::string& path, const std::string& byt
 {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+DeviceRecord& BatchPageFixture::RecordOf(QTreeWidgetItem* item)
+{
+    return *static_cast<DeviceRecord*>(item->data(0, Qt::UserRole).value<void*>());
+}
+
+bool BatchPageFixture::CanLogIn(const char* ip, int port, const char* password)
+{
+    char output[64] = {};
+    int error = 0;
+    const int handle = SDK_Login(ip, port, "admin", password, output, &error, 0, 0, 0, 0);
+    if (handle != 0)
+        SDK_Logout(handle);
+    return handle != 0;
 }

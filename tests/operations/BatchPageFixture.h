@@ -48,6 +48,10 @@ protected:
     // How many boxes showed the translated key.
     static int BoxesWith(const char* key);
 
+    // The record a device item stands for.
+    static DeviceRecord& RecordOf(QTreeWidgetItem* item);
+    // Whether a client of its own logs in to the device as "admin" with the password.
+    static bool CanLogIn(const char* ip, int port, const char* password);
     // Writes bytes to a file (firmware images, configuration files).
     static void WriteFile(const std::string& path, const std::string& bytes);
 
