@@ -4,7 +4,6 @@
 #include "BatchPageFixture.h"
 #include "CDlgConfiguration.h"
 #include "CDlgLoginLocal.h"
-#include "CDlgModifyPassword.h"
 #include "CDlgTip.h"
 #include "CDlgUpgrade.h"
 #include "CxSkinButton.h"
@@ -290,14 +289,7 @@ TEST_F(BatchJobFaults, APasswordChangeAnsweredLateIsConfirmedWithALogin)
     m_answerPrompt = answer;
 
     Check({kSlow1, kFast, kSlow2, kSlowRefuses, kFastRefuses});
-    QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPassword), Qt::LeftButton);
-    CDlgModifyPassword* panel = Page()->PasswordPanel();
-    QTest::keyClicks(panel->OldEdit(), QStringLiteral("zeduv"));
-    QTest::keyClicks(panel->NewEdit(), QStringLiteral("Fresh#2026"));
-    QTest::keyClicks(panel->ConfirmEdit(), QStringLiteral("Fresh#2026"));
-    CDlgTip::setNextAnswer(1);
-    CDlgTip::setNextAnswer(1);
-    QTest::mouseClick(panel->ModifyButton(), Qt::LeftButton);
+    ChangePasswordOnPanel("zeduv", "Fresh#2026");
     EXPECT_FALSE(Page()->IsBusy());
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
 

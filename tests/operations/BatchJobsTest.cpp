@@ -87,14 +87,7 @@ TEST_F(BatchJobs, PasswordChangeLeavesDevicesLoggedInAndTheNewPasswordWorks)
 {
     OpenBatch();
     Check({kMac1, kMacOtherPassword});
-    QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPassword), Qt::LeftButton);
-    CDlgModifyPassword* panel = Page()->PasswordPanel();
-    QTest::keyClicks(panel->OldEdit(), QStringLiteral("zeduv"));
-    QTest::keyClicks(panel->NewEdit(), QStringLiteral("Fresh#2026"));
-    QTest::keyClicks(panel->ConfirmEdit(), QStringLiteral("Fresh#2026"));
-    CDlgTip::setNextAnswer(1);
-    CDlgTip::setNextAnswer(1);
-    QTest::mouseClick(panel->ModifyButton(), Qt::LeftButton);
+    ChangePasswordOnPanel("zeduv", "Fresh#2026");
 
     EXPECT_FALSE(Page()->IsBusy());
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);

@@ -2,6 +2,7 @@
 
 #include "CDlgLoginLocal.h"
 #include "CDlgMainMenu.h"
+#include "CDlgModifyPassword.h"
 #include "CDlgTip.h"
 #include "CxSkinButton.h"
 #include "Language.h"
@@ -196,4 +197,16 @@ bool BatchPageFixture::CanLogIn(const char* ip, int port, const char* password)
     if (handle != 0)
         SDK_Logout(handle);
     return handle != 0;
+}
+
+void BatchPageFixture::ChangePasswordOnPanel(const char* oldPassword, const char* newPassword)
+{
+    QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPassword), Qt::LeftButton);
+    CDlgModifyPassword* panel = Page()->PasswordPanel();
+    QTest::keyClicks(panel->OldEdit(), QString::fromLatin1(oldPassword));
+    QTest::keyClicks(panel->NewEdit(), QString::fromLatin1(newPassword));
+    QTest::keyClicks(panel->ConfirmEdit(), QString::fromLatin1(newPassword));
+    CDlgTip::setNextAnswer(1);
+    CDlgTip::setNextAnswer(1);
+    QTest::mouseClick(panel->ModifyButton(), Qt::LeftButton);
 }

@@ -48,6 +48,9 @@ protected:
     // How many boxes showed the translated key.
     static int BoxesWith(const char* key);
 
+    // Types the passwords into the password panel and presses Modify; the confirmation and the
+    // end box are answered.
+    void ChangePasswordOnPanel(const char* oldPassword, const char* newPassword);
     // The record a device item stands for.
     static DeviceRecord& RecordOf(QTreeWidgetItem* item);
     // Whether a client of its own logs in to the device as "admin" with the password.
