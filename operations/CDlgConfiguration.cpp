@@ -106,8 +106,10 @@ void CDlgConfiguration::OnBnClickedImportConfig()
 
 void CDlgConfiguration::OnBnClickedDefaultSetting()
 {
-    Tool::CountCheckedTreeItems(m_page.Tree(), m_page.m_nSelected);
-    if (m_page.m_nSelected == 0) {
+    // Counted into a local: a refused request leaves the page's count to the job that runs.
+    int selected = 0;
+    Tool::CountCheckedTreeItems(m_page.Tree(), selected);
+    if (selected == 0) {
         CDlgTip::ShowMessage(this, CLanguage::Text("msg.Sel_dev_first"), CDlgTip::kStyleInformation);
         return;
     }
@@ -115,6 +117,7 @@ void CDlgConfiguration::OnBnClickedDefaultSetting()
         CDlgTip::ShowMessage(this, CLanguage::Text("info.Configuring_wait"), CDlgTip::kStyleInformation);
         return;
     }
+    m_page.m_nSelected = selected;
     if (CDlgTip::ShowMessage(this, CLanguage::Text("msg.Ensure_default_setting"), CDlgTip::kStyleQuestion) !=
         1)
         return;

@@ -8,6 +8,7 @@
 #include "CxSkinButton.h"
 #include "DialogUnits.h"
 #include "Language.h"
+#include "SecretWipe.h"
 #include "Tool.h"
 #include "UserMessages.h"
 
@@ -124,6 +125,7 @@ void CDlgModifyPassword::OnBnClickedModify()
 {
     PasswordChangeRequest request;
     std::string confirm;
+    const WipeOnExit wipe{&request.oldPassword, &request.newPassword, &confirm};
     Tool::WideToUtf8(m_oldEdit->text(), request.oldPassword);
     Tool::WideToUtf8(m_newEdit->text(), request.newPassword);
     Tool::WideToUtf8(m_confirmEdit->text(), confirm);

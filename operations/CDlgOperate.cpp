@@ -54,8 +54,7 @@ CDlgOperate::CDlgOperate(QWidget* parent, Workspace& workspace, BatchTiming timi
     CreatePanels();
     InitTree();
     UpdateLanguage();
-    m_timers.setTimer(kStallTimerId, m_timing.stallCheckMs);
-    m_timers.setTimer(kPollTimerId, m_timing.pollMs);
+    SetTiming(timing);
     SetProgressPage(this);
 }
 
@@ -73,6 +72,13 @@ CDlgOperate::~CDlgOperate()
         ZYUpgradeClose(record->upgradeHandle);
         record->upgradeHandle = 0;
     }
+}
+
+void CDlgOperate::SetTiming(const BatchTiming& timing)
+{
+    m_timing = timing;
+    m_timers.setTimer(kStallTimerId, m_timing.stallCheckMs);
+    m_timers.setTimer(kPollTimerId, m_timing.pollMs);
 }
 
 void CDlgOperate::JoinWorkers()

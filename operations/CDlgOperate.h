@@ -9,8 +9,10 @@
 
 #include <QRect>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,12 +31,17 @@ class QLineEdit;
 class QTreeWidgetItem;
 class Workspace;
 
-// The intervals of the page's two timers. The program keeps the defaults; tests shorten them or
-// fire the timers by hand through Timers().
+// The intervals of the page's two timers and the upgrade's restart bound. The program keeps the
+// defaults; tests shorten them (SetTiming) or fire the timers by hand through Timers().
 struct BatchTiming
 {
     int stallCheckMs = 30000; // timer 1: fails upgrades whose progress stopped
     int pollMs = 1000;        // timer 2: reads the progress of every running upgrade
+    // How long a session may stand at 99 or 100 %, counted from the poll that first saw it there.
+    // The device writes its flash and restarts in that phase without reporting progress, which a
+    // camera does in one to three minutes and a recorder in a few; a device still there after five
+    // minutes hangs, and the stall check (timer 1) fails it.
+    int restartBoundMs = 5 * 60 * 1000;
 };
 
 // The batch-operation page (page id 3): every found device as a check-box item of a device tree
@@ -102,6 +109,8 @@ public:
     // Timers 1 and 2.
     void OnTimer(unsigned id);
     platform::TimerSet& Timers() { return m_timers; }
+    // New intervals for both timers and a new restart bound.
+    void SetTiming(const BatchTiming& timing);
 
     // What tests and the panels read.
     CMyTreeCtrl* Tree() const { return m_tree; }
@@ -254,6 +263,11 @@ private:
 
     // Upgrade job state, user-interface thread only.
     std::set<DeviceRecord*> m_upgradeSessions; // records holding a session this page attached
+    // The sessions standing at 99 or 100 %, with the time the poll first saw them there.
+    std::map<DeviceRecord*, std::chrono::steady_clock::time_point> m_upgradeRestarting;
+    // The devices the running upgrade counts to. The job keeps its own: every other request
+    // recounts m_nSelected, also one that is then refused.
+    int m_upgradeTotal = 0;
     bool m_upgradeWalkDone = false;
     bool m_upgradeCompleted = true;
     bool m_upgradeCancelled = false;

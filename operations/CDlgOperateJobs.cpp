@@ -11,6 +11,7 @@
 #include "DeviceLoginService.h"
 #include "Language.h"
 #include "Scoutlink.h"
+#include "SecretWipe.h"
 #include "Tool.h"
 #include "UserMessages.h"
 #include "Workspace.h"
@@ -18,6 +19,7 @@
 
 #include <QTreeWidgetItem>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -25,11 +27,29 @@ namespace {
 constexpr std::uint32_t kRestoreMask = 0x80000000u;
 constexpr int kUserListTimeoutMs = 30000;
 constexpr int kModifyUserTimeoutMs = 1000;
+// The library gives up a millisecond or two before its time-out (its waits round down); a call
+// that took this close to it got no answer.
+constexpr int kTimeoutSlackMs = 50;
 constexpr int kRuleQueryTimeoutMs = 5000;
+constexpr std::size_t kLoginOutputSize = 54;
 
 template <typename T> void StoreField(std::vector<std::uint8_t>& block, std::size_t offset, T value)
 {
     std::memcpy(block.data() + offset, &value, sizeof(value));
+}
+
+// Whether the device takes the user's new password: a login of its own with the library's login
+// time-out, logged out again at once.
+bool AcceptsPassword(const DeviceRecord& record, const std::string& password)
+{
+    char output[kLoginOutputSize] = {};
+    int error = 0;
+    const int handle = SDK_Login(record.ip.c_str(), record.tcpPort, record.userName.c_str(), password.c_str(),
+                                 output, &error, 0, 0, 0, 0);
+    if (handle == 0)
+        return false;
+    SDK_Logout(handle);
+    return true;
 }
 
 } // namespace
@@ -52,8 +72,10 @@ bool CDlgOperate::BeginJob(std::atomic<bool>& busyFlag)
 void CDlgOperate::OnBnClickedFactoryReset()
 {
     HighlightTab(0);
-    Tool::CountCheckedTreeItems(Tree(), m_nSelected);
-    if (m_nSelected == 0) {
+    // Counted into a local: a refused request leaves the count to the job that runs.
+    int selected = 0;
+    Tool::CountCheckedTreeItems(Tree(), selected);
+    if (selected == 0) {
         ShowInfo("msg.Sel_dev_first", CDlgTip::kStyleInformation);
         return;
     }
@@ -61,6 +83,7 @@ void CDlgOperate::OnBnClickedFactoryReset()
         ShowInfo("info.Configuring_wait", CDlgTip::kStyleInformation);
         return;
     }
+    m_nSelected = selected;
     if (ShowInfo("msg.Ensure_factory_reset", CDlgTip::kStyleQuestion) != 1)
         return;
     m_bDefaultBusy = true;
@@ -101,7 +124,8 @@ platform::LRESULT CDlgOperate::OnModifyPassword(const PasswordChangeRequest* req
     if (request == nullptr || !BeginJob(m_bPasswordBusy))
         return -1;
     // The texts are copied: the request lives only for the send.
-    const PasswordChangeRequest copy = *request;
+    PasswordChangeRequest copy = *request;
+    const WipeOnExit wipe{&copy.oldPassword, &copy.newPassword};
     RunDeviceWalk(m_bPasswordBusy, DeviceStep::Password, nullptr, &copy);
     return 1;
 }
@@ -113,6 +137,7 @@ void CDlgOperate::RunDeviceWalk(std::atomic<bool>& busyFlag, DeviceStep step, co
     bool askFirst = true;
     std::string user;
     std::string loginPassword;
+    const WipeOnExit wipe{&loginPassword};
     for (const JobDevice& device : CheckedDevices()) {
         DeviceRecord* record = device.record;
         int error = 0;
@@ -180,7 +205,9 @@ const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, co
             }
         }
         std::vector<std::uint8_t> userList(SDK_USER_LIST_SIZE);
-        if (ChangeUserPassword(record, password->oldPassword, password->newPassword, userList) != 1)
+        const int changed = ChangeUserPassword(record, password->oldPassword, password->newPassword, userList);
+        WipeBytes(userList);
+        if (changed != 1)
             return "tx.fail";
         // The record's user now has the new password; later sessions (upgrade, rule check) log in
         // with it.
@@ -246,11 +273,17 @@ int CDlgOperate::ChangeUserPassword(DeviceRecord& record, const std::string& old
         };
         std::vector<std::uint8_t> newEntry = withPassword(newPassword);
         std::vector<std::uint8_t> oldEntry = withPassword(oldPassword);
+        const auto started = std::chrono::steady_clock::now();
         const int result = SDK_ModifyUser(record.loginHandle, SDK_USER_CHANGE_PASSWORD, newEntry.data(),
                                           oldEntry.data(), kModifyUserTimeoutMs);
-        // The copies held passwords: wipe them before they are freed.
-        std::fill(newEntry.begin(), newEntry.end(), std::uint8_t{0});
-        std::fill(oldEntry.begin(), oldEntry.end(), std::uint8_t{0});
+        const bool timedOut = std::chrono::steady_clock::now() - started >=
+                              std::chrono::milliseconds(kModifyUserTimeoutMs - kTimeoutSlackMs);
+        WipeBytes(newEntry);
+        WipeBytes(oldEntry);
+        // A device that answers after the call gave up may still have made the change: a login
+        // with the new password tells which password it holds now.
+        if (result != 1 && timedOut && AcceptsPassword(record, newPassword))
+            return 1;
         return result;
     }
     return -1;

@@ -13,6 +13,7 @@
 #include "DeviceLoginService.h"
 #include "Language.h"
 #include "Scoutlink.h"
+#include "SecretWipe.h"
 #include "Tool.h"
 #include "UserMessages.h"
 #include "Workspace.h"
@@ -34,12 +35,6 @@ std::atomic<CDlgOperate*> g_operatePage{nullptr};
 int IgnoreUpgradeEvent(CZYObject*, ZYHANDLE, int, int)
 {
     return 0;
-}
-
-void Wipe(std::string& text)
-{
-    std::fill(text.begin(), text.end(), '\0');
-    text.clear();
 }
 
 } // namespace
@@ -80,7 +75,7 @@ void CDlgOperate::ImportConfigThreadProc(std::vector<JobDevice> devices, std::st
                 m_bImportBusy = false;
                 return 1;
             });
-            Wipe(password);
+            WipeText(password);
             return;
         }
         int handle = 0;
@@ -103,7 +98,7 @@ void CDlgOperate::ImportConfigThreadProc(std::vector<JobDevice> devices, std::st
             return 1;
         });
     }
-    Wipe(password);
+    WipeText(password);
     RunOnPageThread([&] {
         ShowInfo("info.operate_completed", CDlgTip::kStyleInformation);
         m_bImportBusy = false;
@@ -122,6 +117,7 @@ platform::LRESULT CDlgOperate::OnStartUpgrade()
     }
     if (RootItem() == nullptr)
         return -1;
+    m_upgradeTotal = m_nSelected;
     m_bUpgradeBusy = true;
     ResetItemTexts();
     {
@@ -161,7 +157,7 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
             // The devices walked so far still finish; the job ends with the last of them.
             RunOnPageThread([&] {
                 m_upgradeCancelled = true;
-                m_nSelected = walked;
+                m_upgradeTotal = walked;
                 return 1;
             });
             break;
@@ -191,7 +187,7 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
             ZYUpgradeStart(session, firmwarePath.c_str()) == 0 &&
             ZYUpgradeAttach(session, this, &IgnoreUpgradeEvent) == 0)
             attached = true;
-        Wipe(url);
+        WipeText(url);
         if (!attached) {
             // A session that did not start is released, not only stopped.
             ZYUpgradeStop(session);
@@ -220,7 +216,7 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
         if (attached && published == 0)
             ZYUpgradeClose(session);
     }
-    Wipe(password);
+    WipeText(password);
     platform::PostMessage(this, kMsgUpgradeWalkDone, 0, 0);
 }
 
@@ -235,6 +231,7 @@ void CDlgOperate::FinishUpgradeDevice(QTreeWidgetItem* item, DeviceRecord& recor
     }
     ZYUpgradeClose(record.upgradeHandle);
     m_upgradeSessions.erase(&record);
+    m_upgradeRestarting.erase(&record);
     record.upgradeHandle = 0;
     record.upgradeItem = 0;
     record.upgradeProgress = 0;
@@ -267,6 +264,10 @@ void CDlgOperate::PollUpgradeProgress()
         record->upgradeStallTicks = 0;
         record->upgradeProgress = progress;
         if (status == ZY_UPGRADE_TRANSFERRING || status == ZY_UPGRADE_APPLYING) {
+            if (progress >= 99)
+                m_upgradeRestarting.try_emplace(record, std::chrono::steady_clock::now());
+            else
+                m_upgradeRestarting.erase(record);
             record->statusTextChanged = 1;
             const QSignalBlocker blocker(Tree());
             item->setText(0, ItemText(*record) + QStringLiteral("  %1%").arg(progress));
@@ -287,12 +288,18 @@ void CDlgOperate::CheckUpgradeStalls()
     QTreeWidgetItem* root = RootItem();
     if (!m_bUpgradeBusy || root == nullptr)
         return;
+    const auto now = std::chrono::steady_clock::now();
     for (int i = 0; i < root->childCount(); ++i) {
         QTreeWidgetItem* item = root->child(i);
         DeviceRecord* record = RecordOfItem(item);
         if (record == nullptr || record->upgradeHandle == 0 || m_upgradeSessions.count(record) == 0)
             continue;
-        if (++record->upgradeStallTicks > 1) {
+        // At 99 or 100 % the poll resets the ticks at every read while the device restarts; one
+        // that stays there beyond the restart bound hangs and fails like a stalled one.
+        const auto restarting = m_upgradeRestarting.find(record);
+        const bool hung = restarting != m_upgradeRestarting.end() &&
+                          now - restarting->second >= std::chrono::milliseconds(m_timing.restartBoundMs);
+        if (++record->upgradeStallTicks > 1 || hung) {
             FinishUpgradeDevice(item, *record, false);
             DropLogin(*record, false);
         }
@@ -311,7 +318,7 @@ void CDlgOperate::CompleteUpgradeIfDone()
         const std::lock_guard<std::mutex> lock(m_csCounters);
         counted = m_nSucceeded + m_nFailed;
     }
-    if (counted < m_nSelected)
+    if (counted < m_upgradeTotal)
         return;
     m_upgradeCompleted = true;
     if (!m_upgradeCancelled)

@@ -17,32 +17,10 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
 
 namespace {
 
 using BatchJobs = BatchPageFixture;
-
-DeviceRecord& RecordOf(QTreeWidgetItem* item)
-{
-    return *static_cast<DeviceRecord*>(item->data(0, Qt::UserRole).value<void*>());
-}
-
-bool CanLogIn(const char* ip, int port, const char* password)
-{
-    char output[64] = {};
-    int error = 0;
-    const int handle = SDK_Login(ip, port, "admin", password, output, &error, 0, 0, 0, 0);
-    if (handle != 0)
-        SDK_Logout(handle);
-    return handle != 0;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 TEST_F(BatchJobs, PortsReachEveryCheckedDeviceAndTheNextSearchFindsThem)
 {
@@ -109,14 +87,7 @@ TEST_F(BatchJobs, PasswordChangeLeavesDevicesLoggedInAndTheNewPasswordWorks)
 {
     OpenBatch();
     Check({kMac1, kMacOtherPassword});
-    QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPassword), Qt::LeftButton);
-    CDlgModifyPassword* panel = Page()->PasswordPanel();
-    QTest::keyClicks(panel->OldEdit(), QStringLiteral("zeduv"));
-    QTest::keyClicks(panel->NewEdit(), QStringLiteral("Fresh#2026"));
-    QTest::keyClicks(panel->ConfirmEdit(), QStringLiteral("Fresh#2026"));
-    CDlgTip::setNextAnswer(1);
-    CDlgTip::setNextAnswer(1);
-    QTest::mouseClick(panel->ModifyButton(), Qt::LeftButton);
+    ChangePasswordOnPanel("zeduv", "Fresh#2026");
 
     EXPECT_FALSE(Page()->IsBusy());
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);

@@ -2,14 +2,17 @@
 
 #include "CDlgLoginLocal.h"
 #include "CDlgMainMenu.h"
+#include "CDlgModifyPassword.h"
 #include "CDlgTip.h"
 #include "CxSkinButton.h"
 #include "Language.h"
+#include "Scoutlink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <fstream>
 
 const char* const BatchPageFixture::kBatchFleet = R"(
 [device]
@@ -83,7 +86,7 @@ void BatchPageFixture::TearDown()
     DeviceListFixture::TearDown();
 }
 
-void BatchPageFixture::OpenBatch(const std::string& fleet)
+void BatchPageFixture::OpenBatch(const std::string& fleet, SearchTiming timing)
 {
     // As Open() does, with the simulator's log kept.
     std::vector<kestrel::devsim::DeviceState> devices;
@@ -95,7 +98,7 @@ void BatchPageFixture::OpenBatch(const std::string& fleet)
         m_simulatorLog.push_back(line);
     });
     ASSERT_TRUE(m_simulator->start(error)) << error;
-    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), kFastSearch);
+    m_window = std::make_unique<CKestrelDlg>(m_folder.Path(), timing);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     SettleSearch();
@@ -173,4 +176,37 @@ std::vector<std::string> BatchPageFixture::SimulatorLog() const
 {
     const std::lock_guard<std::mutex> lock(m_logMutex);
     return m_simulatorLog;
+}
+
+void BatchPageFixture::WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+DeviceRecord& BatchPageFixture::RecordOf(QTreeWidgetItem* item)
+{
+    return *static_cast<DeviceRecord*>(item->data(0, Qt::UserRole).value<void*>());
+}
+
+bool BatchPageFixture::CanLogIn(const char* ip, int port, const char* password)
+{
+    char output[64] = {};
+    int error = 0;
+    const int handle = SDK_Login(ip, port, "admin", password, output, &error, 0, 0, 0, 0);
+    if (handle != 0)
+        SDK_Logout(handle);
+    return handle != 0;
+}
+
+void BatchPageFixture::ChangePasswordOnPanel(const char* oldPassword, const char* newPassword)
+{
+    QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPassword), Qt::LeftButton);
+    CDlgModifyPassword* panel = Page()->PasswordPanel();
+    QTest::keyClicks(panel->OldEdit(), QString::fromLatin1(oldPassword));
+    QTest::keyClicks(panel->NewEdit(), QString::fromLatin1(newPassword));
+    QTest::keyClicks(panel->ConfirmEdit(), QString::fromLatin1(newPassword));
+    CDlgTip::setNextAnswer(1);
+    CDlgTip::setNextAnswer(1);
+    QTest::mouseClick(panel->ModifyButton(), Qt::LeftButton);
 }

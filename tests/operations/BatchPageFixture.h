@@ -32,8 +32,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the fleet and shows the batch page.
-    void OpenBatch(const std::string& fleet = kBatchFleet);
+    // Opens the fleet and shows the batch page. A fleet of slow devices needs a longer search.
+    void OpenBatch(const std::string& fleet = kBatchFleet, SearchTiming timing = kFastSearch);
 
     CDlgOperate* Page() const { return m_window->Operate(); }
     QTreeWidgetItem* ItemOf(const std::string& mac) const;
@@ -47,6 +47,16 @@ protected:
     static QStringList Texts(std::initializer_list<const char*> texts);
     // How many boxes showed the translated key.
     static int BoxesWith(const char* key);
+
+    // Types the passwords into the password panel and presses Modify; the confirmation and the
+    // end box are answered.
+    void ChangePasswordOnPanel(const char* oldPassword, const char* newPassword);
+    // The record a device item stands for.
+    static DeviceRecord& RecordOf(QTreeWidgetItem* item);
+    // Whether a client of its own logs in to the device as "admin" with the password.
+    static bool CanLogIn(const char* ip, int port, const char* password);
+    // Writes bytes to a file (firmware images, configuration files).
+    static void WriteFile(const std::string& path, const std::string& bytes);
 
     // The simulator's log lines so far.
     std::vector<std::string> SimulatorLog() const;
