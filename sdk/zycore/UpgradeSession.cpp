@@ -111,6 +111,8 @@ void UpgradeSession::Report(int progress, int status)
 void UpgradeSession::Run()
 {
     bool ok = SendFile() && FollowDevice();
+    // Nothing more goes to the device: the link closes now, not when the caller closes the handle.
+    m_transport.reset();
     if (!ok)
         Report(m_progress.load(), ZY_UPGRADE_FAILED);
     m_file.close();
