@@ -9,16 +9,14 @@
 // The simulator runs in a child process, so that its own sockets stay out of the count. Both run
 // inside a private network namespace (re-entered through scripts/netns-run).
 
-#include "../tests/support/CopyTree.h"
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "CDlgCodecSetting.h"
-#include "CDlgLoginLocal.h"
 #include "CDlgOperate.h"
 #include "CDlgTip.h"
 #include "CDlgUpgrade.h"
 #include "CKestrelDlg.h"
 #include "FleetFile.h"
-#include "ProfileFile.h"
 #include "Simulator.h"
 #include "UserMessages.h"
 
@@ -187,37 +185,19 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    if (!folder.isValid() || !CopyTree(QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File"),
-                                       folder.path() + QStringLiteral("/Config File"))) {
+    const std::string programFolder = bench::PrepareProgramFolder(folder);
+    if (programFolder.empty()) {
         std::fprintf(stderr, "connection_bench: cannot prepare a program folder\n");
         return 1;
     }
-    const std::string programFolder = folder.path().toStdString() + "/";
-    const std::string config = programFolder + "Config File/Config/Config.ini";
-    platform::WriteProfileString(config, "CUSTOMER_CFG", "Id", "C0000");
-    platform::WriteProfileString(config, "SEARCH_CFG", "Periodic_Search", "0");
 
     CKestrelDlg window(programFolder);
-    window.show();
-    QCoreApplication::processEvents();
-    if (!window.WaitForSearchEnd(30000)) {
-        std::fprintf(stderr, "connection_bench: the search did not end\n");
+    if (!bench::ShowAfterSearch(window, "connection_bench"))
         return 1;
-    }
-    QCoreApplication::processEvents();
     CDlgOperate* page = window.Operate();
     std::printf("fleet: %d cameras, %d in the batch tree\n", kCameras, page->RootItem()->childCount());
-    // Every login prompt gets the fleet's password.
     QTimer answerer;
-    answerer.setInterval(5);
-    QObject::connect(&answerer, &QTimer::timeout, [] {
-        if (auto* prompt = dynamic_cast<CDlgLoginLocal*>(QApplication::activeModalWidget())) {
-            prompt->userUtf8 = "admin";
-            prompt->passwordUtf8 = "zeduv";
-            prompt->done(CDlgPopupBase::kResultOk);
-        }
-    });
-    answerer.start();
+    bench::AnswerLoginPrompts(answerer);
     Sampler sampler;
     const Descriptors before = OpenDescriptors();
     std::printf("open descriptors before: %d, of them sockets %d\n", before.open, before.sockets);

@@ -8,18 +8,6 @@
 
 namespace kestrel::wire {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int RemainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
-}
-
-} // namespace
-
 SessionLink::SessionLink(UniqueFd fd) : m_fd(std::move(fd)) {}
 
 std::shared_ptr<SessionLink> SessionLink::adopt(UniqueFd fd)
@@ -89,7 +77,7 @@ bool SessionLink::open()
 SessionLink::Result SessionLink::call(Message& request, Message& response, int timeoutMs,
                                       std::uint32_t maxBody)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(m_mutex, std::try_to_lock);
     if (!lock.owns_lock() && !lock.try_lock_until(deadline))
         return Result::TimedOut;
@@ -101,9 +89,9 @@ SessionLink::Result SessionLink::call(Message& request, Message& response, int t
         request.setRequestId(id);
         request.setResponse(false);
         // A request that did not go out whole leaves the stream out of step.
-        result = sendMessage(m_fd.get(), request, RemainingMs(deadline)) ? Result::TimedOut : Result::Broken;
+        result = sendMessage(m_fd.get(), request, remainingMs(deadline)) ? Result::TimedOut : Result::Broken;
         while (result == Result::TimedOut) {
-            const int left = RemainingMs(deadline);
+            const int left = remainingMs(deadline);
             if (left == 0)
                 break;
             Message incoming;

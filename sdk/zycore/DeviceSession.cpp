@@ -1,6 +1,7 @@
 #include "DeviceSession.h"
 
 #include "ZYCore.h"
+#include "wire/StreamIo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,13 +9,6 @@
 namespace {
 
 std::atomic<int> g_idleCloseMs{DeviceSession::kIdleCloseMs};
-
-int RemainingMs(std::chrono::steady_clock::time_point deadline)
-{
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
-}
 
 } // namespace
 
@@ -46,7 +40,7 @@ int DeviceSession::ConnectLocked(Clock::time_point deadline)
     DropLinkLocked();
     const unsigned generation = ZYDeviceTransportGeneration();
     std::unique_ptr<DeviceTransport> transport;
-    const int rc = ZYConnectDevice(m_url, std::max(RemainingMs(deadline), 1), transport);
+    const int rc = ZYConnectDevice(m_url, std::max(kestrel::wire::remainingMs(deadline), 1), transport);
     if (rc != ZY_OK)
         return rc;
     m_transport = std::move(transport);
@@ -89,7 +83,7 @@ int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t
             return rc;
         waited = true;
     }
-    const int left = waited ? RemainingMs(deadline) : timeoutMs;
+    const int left = waited ? kestrel::wire::remainingMs(deadline) : timeoutMs;
     if (left <= 0)
         return ZY_ERR_TIMEOUT;
     const int rc = m_transport->Request(command, body, answer, left);

@@ -37,9 +37,7 @@ int TcpDeviceTransport::Connect(const CZYUrl& url, int timeoutMs, std::unique_pt
     login.addText(wire::session::TagUser, url.GetUser());
     login.addText(wire::session::TagPassword, url.GetPassword());
     wire::Message response;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    switch (link->call(login, response, left > 0 ? static_cast<int>(left) : 0, kMaxAnswerFrame)) {
+    switch (link->call(login, response, wire::remainingMs(deadline), kMaxAnswerFrame)) {
     case wire::SessionLink::Result::Ok:
         break;
     case wire::SessionLink::Result::TimedOut:
