@@ -3,6 +3,7 @@
 #include "wire/StreamIo.h"
 
 #include <chrono>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 

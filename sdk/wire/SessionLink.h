@@ -2,12 +2,12 @@
 
 #include "wire/LinkWatch.h"
 #include "wire/Message.h"
+#include "wire/TurnLock.h"
 #include "wire/UniqueFd.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace kestrel::wire {
 
@@ -49,7 +49,7 @@ private:
     // After letting go of the session: closes it when the watch saw the peer's end meanwhile.
     void closeIfPeerClosed();
 
-    std::timed_mutex m_mutex; // one call at a time; guards the descriptor and the request ids
+    TurnLock m_mutex; // one call at a time; guards the descriptor and the request ids
     UniqueFd m_fd;
     std::uint64_t m_watchId = 0;
     std::uint32_t m_nextRequestId = 1;

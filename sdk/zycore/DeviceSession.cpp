@@ -4,6 +4,7 @@
 #include "wire/StreamIo.h"
 
 #include <algorithm>
+#include <mutex>
 #include <atomic>
 
 namespace {
@@ -54,8 +55,8 @@ int DeviceSession::ConnectLocked(Clock::time_point deadline)
 int DeviceSession::Open(int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::unique_lock lock(m_mutex, deadline);
-    if (!lock.owns_lock())
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    if (!lock.try_lock_until(deadline))
         return ZY_ERR_TIMEOUT;
     if (m_transport && m_generation == ZYDeviceTransportGeneration() && m_transport->IsOpen()) {
         m_lastUse = Clock::now();

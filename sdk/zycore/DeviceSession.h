@@ -3,11 +3,11 @@
 #include "CZYUrl.h"
 #include "DeviceTransport.h"
 #include "wire/LinkWatch.h"
+#include "wire/TurnLock.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // The session with one device for one user name and password, shared by every open of them: at
@@ -44,7 +44,7 @@ private:
     void DropLinkLocked();
 
     const CZYUrl m_url;
-    std::timed_mutex m_mutex;
+    kestrel::wire::TurnLock m_mutex;
     std::unique_ptr<DeviceTransport> m_transport;
     unsigned m_generation = 0;
     Clock::time_point m_lastUse;
