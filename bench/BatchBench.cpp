@@ -9,9 +9,8 @@
 //
 // It only runs inside a private network namespace and re-enters one through scripts/netns-run.
 
-#include "../tests/support/CopyTree.h"
+#include "BenchProgram.h"
 #include "BenchSupport.h"
-#include "CDlgLoginLocal.h"
 #include "CDlgModifyPassword.h"
 #include "CDlgOperate.h"
 #include "CDlgTip.h"
@@ -19,7 +18,6 @@
 #include "CKestrelDlg.h"
 #include "FleetFile.h"
 #include "Language.h"
-#include "ProfileFile.h"
 #include "Simulator.h"
 #include "UserMessages.h"
 
@@ -101,15 +99,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir folder;
-    if (!folder.isValid() || !CopyTree(QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File"),
-                                       folder.path() + QStringLiteral("/Config File"))) {
+    const std::string programFolder = bench::PrepareProgramFolder(folder);
+    if (programFolder.empty()) {
         std::fprintf(stderr, "batch_bench: cannot prepare a program folder\n");
         return 1;
     }
-    const std::string programFolder = folder.path().toStdString() + "/";
-    const std::string config = programFolder + "Config File/Config/Config.ini";
-    platform::WriteProfileString(config, "CUSTOMER_CFG", "Id", "C0000");
-    platform::WriteProfileString(config, "SEARCH_CFG", "Periodic_Search", "0");
 
     kestrel::devsim::Simulator simulator(kestrel::devsim::FleetFile::generate(kDevices));
     std::string error;
@@ -118,28 +112,14 @@ int main(int argc, char** argv)
         return 1;
     }
     CKestrelDlg window(programFolder);
-    window.show();
-    QCoreApplication::processEvents();
-    if (!window.WaitForSearchEnd(30000)) {
-        std::fprintf(stderr, "batch_bench: the search did not end\n");
+    if (!bench::ShowAfterSearch(window, "batch_bench"))
         return 1;
-    }
-    QCoreApplication::processEvents();
     CDlgOperate* page = window.Operate();
     const int inTree = page->RootItem()->childCount();
     std::printf("fleet: %d devices, %d in the batch tree\n", kDevices, inTree);
 
-    // Every login prompt gets the fleet's password.
     QTimer answerer;
-    answerer.setInterval(5);
-    QObject::connect(&answerer, &QTimer::timeout, [] {
-        if (auto* prompt = dynamic_cast<CDlgLoginLocal*>(QApplication::activeModalWidget())) {
-            prompt->userUtf8 = "admin";
-            prompt->passwordUtf8 = "zeduv";
-            prompt->done(CDlgPopupBase::kResultOk);
-        }
-    });
-    answerer.start();
+    bench::AnswerLoginPrompts(answerer);
 
     // The UI-thread jobs over 256 devices; the ports and password stay what they are so that the
     // fleet stays reachable.

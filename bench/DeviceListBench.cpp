@@ -7,13 +7,12 @@
 //
 // It only runs inside a private network namespace and re-enters one through scripts/netns-run.
 
-#include "../tests/support/CopyTree.h"
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "CDlgDevInfo.h"
 #include "CKestrelDlg.h"
 #include "CMyColorListCtrlEx.h"
 #include "FleetFile.h"
-#include "ProfileFile.h"
 #include "Simulator.h"
 #include "UserMessages.h"
 
@@ -88,15 +87,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QTemporaryDir folder;
-    if (!folder.isValid() || !CopyTree(QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File"),
-                                       folder.path() + QStringLiteral("/Config File"))) {
+    const std::string programFolder = bench::PrepareProgramFolder(folder);
+    if (programFolder.empty()) {
         std::fprintf(stderr, "devicelist_bench: cannot prepare a program folder\n");
         return 1;
     }
-    const std::string programFolder = folder.path().toStdString() + "/";
-    const std::string config = programFolder + "Config File/Config/Config.ini";
-    platform::WriteProfileString(config, "CUSTOMER_CFG", "Id", "C0000");
-    platform::WriteProfileString(config, "SEARCH_CFG", "Periodic_Search", "0");
 
     kestrel::devsim::Simulator simulator(
         kestrel::devsim::FleetFile::generate(static_cast<std::size_t>(devices)));
@@ -108,13 +103,8 @@ int main(int argc, char** argv)
     const long rssBefore = ResidentKiB();
 
     CKestrelDlg window(programFolder);
-    window.show();
-    QCoreApplication::processEvents();
-    if (!window.WaitForSearchEnd(30000)) {
-        std::fprintf(stderr, "devicelist_bench: the search did not end\n");
+    if (!bench::ShowAfterSearch(window, "devicelist_bench"))
         return 1;
-    }
-    QCoreApplication::processEvents();
     CDlgDevInfo* panel = window.DevInfo();
     CMyColorListCtrlEx* list = panel->DeviceList();
     std::printf("fleet: %d devices, %d rounds per figure\n", devices, rounds);

@@ -103,9 +103,11 @@ int main(int argc, char** argv)
     bench::Figure("encoding dialog open, own time", bench::Format("%.3f ms", ownOpen), "<= 100 ms",
                   bench::Against(ownOpen <= 100.0));
 
-    // Save over every camera, and the same opens and writes made bare.
+    // Save over every camera, and the same opens and writes made bare. A Save before the timed one
+    // connects every camera, so that both find the library's links standing.
     CDlgCodecSetting dialog(nullptr, &urls);
     dialog.OnInitDialog();
+    dialog.OnBnClickedSave();
     auto start = Clock::now();
     dialog.OnBnClickedSave();
     const double saveMs = Ms(start);

@@ -1,5 +1,5 @@
 // Session calls on loopback: the time of ZYDeviceIoControl reads and writes against a simulated
-// recorder, and of opening a session (connect and login).
+// recorder, of opening a session (connect and login), and of opening one that stands already.
 //
 //   session_call_bench [calls=2000]
 //
@@ -60,9 +60,13 @@ int main(int argc, char** argv)
     const int calls = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
     std::vector<kestrel::devsim::DeviceState> devices;
     std::string error;
-    kestrel::devsim::FleetFile::parse("[device]\nclass = recorder\nmac = 02:00:00:50:00:01\nip = 127.50.0.1\n"
-                                      "channels = 16\nuser = admin p@ss 0\n",
-                                      devices, error);
+    // The opens log in as users of their own: opens of one user share its standing session.
+    const int opens = std::max(10, calls / 10);
+    std::string fleet = "[device]\nclass = recorder\nmac = 02:00:00:50:00:01\nip = 127.50.0.1\n"
+                        "channels = 16\nuser = admin p@ss 0\n";
+    for (int i = 0; i < opens; ++i)
+        fleet += "user = opener" + std::to_string(i) + " pw 1\n";
+    kestrel::devsim::FleetFile::parse(fleet, devices, error);
     kestrel::devsim::Simulator::Options options;
     options.configProtocol = false;
     kestrel::devsim::Simulator simulator(std::move(devices), options);
@@ -74,15 +78,21 @@ int main(int argc, char** argv)
     std::printf("%-28s %6s %9s %9s %9s %9s %8s\n", "call (ms)", "calls", "min", "median", "p99", "max",
                 "failed");
     int failed = 0;
-    failed += Measure("open (connect + login)", std::max(10, calls / 10), [&] {
+    int opener = 0;
+    failed += Measure("open (connect + login)", opens, [&] {
         ZYHANDLE session = 0;
-        return ZYDeviceOpen(&session, url, 0, nullptr);
+        const CZYUrl user("zoxa://opener" + std::to_string(opener++) + ":pw@127.50.0.1:9600/");
+        return ZYDeviceOpen(&session, user, 0, nullptr);
     });
     ZYHANDLE session = 0;
     if (ZYDeviceOpen(&session, url, 0, nullptr) != ZY_OK) {
         std::fprintf(stderr, "session_call_bench: cannot open the measured session\n");
         return 1;
     }
+    failed += Measure("open of a standing session", opens, [&] {
+        ZYHANDLE again = 0;
+        return ZYDeviceOpen(&again, url, 0, nullptr);
+    });
     failed += Measure("read device info", calls, [&] {
         CZYDeviceInfo info;
         return ZYDeviceIoControl(session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, 5000);

@@ -4,15 +4,13 @@
 #include "wire/MessageTypes.h"
 #include "wire/StreamIo.h"
 
-#include <chrono>
 #include <memory>
-#include <sys/socket.h>
 
 namespace kestrel::scoutlink {
 
 namespace ss = wire::session;
 
-LoginSession::LoginSession(wire::UniqueFd fd) : m_fd(std::move(fd)) {}
+LoginSession::LoginSession(std::shared_ptr<wire::SessionLink> link) : m_link(std::move(link)) {}
 
 std::shared_ptr<LoginSession> LoginSession::open(const std::string& ip, int port, const std::string& user,
                                                  const std::string& password, int& error)
@@ -33,7 +31,7 @@ std::shared_ptr<LoginSession> LoginSession::open(const std::string& ip, int port
         error = wire::parseIpv4(ip) ? SDK_LOGIN_CANNOT_CONNECT : SDK_LOGIN_OTHER;
         return nullptr;
     }
-    auto session = std::make_shared<LoginSession>(std::move(fd));
+    auto session = std::make_shared<LoginSession>(wire::SessionLink::adopt(std::move(fd)));
     wire::Message request(ss::Login, 0);
     request.addText(ss::TagUser, user);
     request.addText(ss::TagPassword, password);
@@ -69,53 +67,12 @@ std::shared_ptr<LoginSession> LoginSession::open(const std::string& ip, int port
 
 LoginSession::CallResult LoginSession::call(wire::Message& request, wire::Message& response, int timeoutMs)
 {
-    std::lock_guard lock(m_mutex);
-    return callLocked(request, response, timeoutMs);
-}
-
-LoginSession::CallResult LoginSession::callLocked(wire::Message& request, wire::Message& response,
-                                                  int timeoutMs)
-{
-    if (m_broken || !m_fd)
-        return CallResult::Broken;
-    const std::uint32_t id = m_nextRequestId++;
-    request.setRequestId(id);
-    request.setResponse(false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!wire::sendMessage(m_fd.get(), request, timeoutMs)) {
-        m_broken = true;
-        return CallResult::Broken;
-    }
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count();
-        if (left <= 0)
-            return CallResult::TimedOut;
-        wire::Message incoming;
-        switch (wire::readMessage(m_fd.get(), incoming, static_cast<int>(left))) {
-        case wire::ReadResult::Ok:
-            break;
-        case wire::ReadResult::TimedOut:
-            return CallResult::TimedOut;
-        case wire::ReadResult::Closed:
-        case wire::ReadResult::Garbage:
-            m_broken = true;
-            return CallResult::Broken;
-        }
-        // A late answer to an earlier request that timed out is skipped.
-        if (incoming.isResponse() && incoming.requestId() == id && incoming.type() == request.type()) {
-            response = std::move(incoming);
-            return CallResult::Ok;
-        }
-    }
+    return m_link->call(request, response, timeoutMs);
 }
 
 void LoginSession::close()
 {
-    m_broken = true;
-    if (m_fd)
-        ::shutdown(m_fd.get(), SHUT_RDWR);
+    m_link->close();
 }
 
 } // namespace kestrel::scoutlink

@@ -1,26 +1,20 @@
 #pragma once
 
 #include "wire/Message.h"
-#include "wire/UniqueFd.h"
+#include "wire/SessionLink.h"
 
-#include <atomic>
-#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace kestrel::scoutlink {
 
-// One logged-in TCP session with a device. Calls from several threads take turns.
+// One logged-in TCP session with a device. Calls from several threads take turns. Its socket is
+// closed at the log-out, and as soon as the device ends the session (reboot, factory reset,
+// configuration import, finished upgrade), even when nobody calls any more.
 class LoginSession final
 {
 public:
-    enum class CallResult
-    {
-        Ok,
-        TimedOut,
-        Broken, // closed, unreadable or never connected
-    };
+    using CallResult = wire::SessionLink::Result;
 
     // Connects and logs in; the login error number goes to error on failure (nullptr result).
     static std::shared_ptr<LoginSession> open(const std::string& ip, int port, const std::string& user,
@@ -28,21 +22,16 @@ public:
 
     // Sends the request and waits for the response with the same id and type.
     CallResult call(wire::Message& request, wire::Message& response, int timeoutMs);
-    bool broken() const { return m_broken.load(); }
+    bool broken() const { return m_link->closed(); }
     void close();
 
-    explicit LoginSession(wire::UniqueFd fd);
+    explicit LoginSession(std::shared_ptr<wire::SessionLink> link);
 
     static constexpr int kConnectTimeoutMs = 3000;
     static constexpr int kLoginTimeoutMs = 5000;
 
 private:
-    CallResult callLocked(wire::Message& request, wire::Message& response, int timeoutMs);
-
-    std::mutex m_mutex;
-    wire::UniqueFd m_fd;
-    std::atomic<bool> m_broken{false};
-    std::uint32_t m_nextRequestId = 1;
+    std::shared_ptr<wire::SessionLink> m_link;
 };
 
 } // namespace kestrel::scoutlink

@@ -3,6 +3,7 @@
 #include "wire/Message.h"
 #include "wire/UniqueFd.h"
 
+#include <chrono>
 #include <cstdint>
 #include <netinet/in.h>
 #include <optional>
@@ -31,6 +32,9 @@ enum class ReadResult
 std::optional<in_addr> parseIpv4(const std::string& text);
 std::string ipv4Text(in_addr address);
 bool isLoopback(in_addr address);
+
+// Milliseconds until the deadline; 0 once it has passed.
+int remainingMs(std::chrono::steady_clock::time_point deadline);
 
 ConnectResult connectTcp(const std::string& ip, std::uint16_t port, int timeoutMs, UniqueFd& out);
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int timeoutMs);

@@ -1,16 +1,102 @@
 #include "DeviceSession.h"
 
 #include "ZYCore.h"
+#include "wire/StreamIo.h"
 
-DeviceSession::DeviceSession(std::unique_ptr<DeviceTransport> transport) : m_transport(std::move(transport))
-{}
+#include <algorithm>
+#include <mutex>
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_idleCloseMs{DeviceSession::kIdleCloseMs};
+
+} // namespace
+
+DeviceSession::DeviceSession(CZYUrl url) : m_url(std::move(url)) {}
+
+DeviceSession::~DeviceSession()
+{
+    if (m_watchId != 0)
+        kestrel::wire::LinkWatch::instance().unwatch(m_watchId);
+}
+
+void DeviceSession::SetIdleCloseMs(int ms)
+{
+    g_idleCloseMs = ms > 0 ? ms : kIdleCloseMs;
+}
+
+void DeviceSession::DropLinkLocked()
+{
+    m_transport.reset();
+    if (m_watchId != 0) {
+        kestrel::wire::LinkWatch::instance().unwatch(m_watchId);
+        m_watchId = 0;
+    }
+}
+
+int DeviceSession::ConnectLocked(Clock::time_point deadline)
+{
+    // The old link goes first, so that a device never holds two of this session's.
+    DropLinkLocked();
+    const unsigned generation = ZYDeviceTransportGeneration();
+    std::unique_ptr<DeviceTransport> transport;
+    const int rc = ZYConnectDevice(m_url, std::max(kestrel::wire::remainingMs(deadline), 1), transport);
+    if (rc != ZY_OK)
+        return rc;
+    m_transport = std::move(transport);
+    m_generation = generation;
+    m_lastUse = Clock::now();
+    // The watch's tick closes the link once it has idled.
+    m_watchId = kestrel::wire::LinkWatch::instance().watch(-1, weak_from_this());
+    return ZY_OK;
+}
+
+int DeviceSession::Open(int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    if (!lock.try_lock_until(deadline))
+        return ZY_ERR_TIMEOUT;
+    if (m_transport && m_generation == ZYDeviceTransportGeneration() && m_transport->IsOpen()) {
+        m_lastUse = Clock::now();
+        return ZY_OK;
+    }
+    return ConnectLocked(deadline);
+}
 
 int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
                            std::vector<std::uint8_t>& answer, int timeoutMs)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_transport)
-        return ZY_ERR_CONNECT;
     answer.clear();
-    return m_transport->Request(command, body, answer, timeoutMs > 0 ? timeoutMs : ZY_DEFAULT_TIMEOUT_MS);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The transport gets the whole time-out unless the call waited for another or for a new link.
+    bool waited = false;
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        if (!lock.try_lock_until(deadline))
+            return ZY_ERR_TIMEOUT;
+        waited = true;
+    }
+    if (!m_transport) {
+        const int rc = ConnectLocked(deadline);
+        if (rc != ZY_OK)
+            return rc;
+        waited = true;
+    }
+    const int left = waited ? kestrel::wire::remainingMs(deadline) : timeoutMs;
+    if (left <= 0)
+        return ZY_ERR_TIMEOUT;
+    const int rc = m_transport->Request(command, body, answer, left);
+    m_lastUse = Clock::now();
+    return rc;
+}
+
+void DeviceSession::tick()
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !m_transport)
+        return;
+    if (Clock::now() - m_lastUse >= std::chrono::milliseconds(g_idleCloseMs.load()))
+        DropLinkLocked();
 }

@@ -1,22 +1,52 @@
 #pragma once
 
+#include "CZYUrl.h"
 #include "DeviceTransport.h"
+#include "wire/LinkWatch.h"
+#include "wire/TurnLock.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-// One open device session: its transport, used by one request at a time.
-class DeviceSession final
+// The session with one device for one user name and password, shared by every open of them: at
+// most one link at a time, used by one request at a time. The link is made at the open, kept while
+// calls come, and closed after kIdleCloseMs without one; the next call makes it again. A link
+// that broke (the device ended it, or an answer broke the stream) has already closed its socket;
+// it fails every call at once until the next open, or until it idles out like any other.
+class DeviceSession final : public kestrel::wire::LinkWatch::Owner,
+                            public std::enable_shared_from_this<DeviceSession>
 {
 public:
-    explicit DeviceSession(std::unique_ptr<DeviceTransport> transport);
+    static constexpr int kIdleCloseMs = 5000;
 
+    explicit DeviceSession(CZYUrl url);
+    ~DeviceSession() override;
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    // Keeps a standing link of the current transport factory, or makes a new one; within timeoutMs.
+    int Open(int timeoutMs);
+    // Remakes a link closed for idleness first; the whole of it within timeoutMs.
     int Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
                 std::vector<std::uint8_t>& answer, int timeoutMs);
 
+    // Closes the link once it has been idle that long; for tests (0 or less: kIdleCloseMs again).
+    static void SetIdleCloseMs(int ms);
+
+    void tick() override;
+
 private:
-    std::mutex m_mutex;
+    using Clock = std::chrono::steady_clock;
+
+    int ConnectLocked(Clock::time_point deadline);
+    void DropLinkLocked();
+
+    const CZYUrl m_url;
+    kestrel::wire::TurnLock m_mutex;
     std::unique_ptr<DeviceTransport> m_transport;
+    unsigned m_generation = 0;
+    Clock::time_point m_lastUse;
+    std::uint64_t m_watchId = 0;
 };

@@ -11,6 +11,7 @@ namespace {
 
 std::mutex g_factoryMutex;
 DeviceTransportFactory g_factory;
+unsigned g_generation = 0;
 
 } // namespace
 
@@ -18,6 +19,13 @@ void ZYSetDeviceTransportFactory(DeviceTransportFactory factory)
 {
     std::lock_guard lock(g_factoryMutex);
     g_factory = std::move(factory);
+    ++g_generation;
+}
+
+unsigned ZYDeviceTransportGeneration()
+{
+    std::lock_guard lock(g_factoryMutex);
+    return g_generation;
 }
 
 int ZYConnectDevice(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport)

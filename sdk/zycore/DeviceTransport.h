@@ -19,6 +19,8 @@ public:
     // blocks longer than timeoutMs.
     virtual int Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
                         std::vector<std::uint8_t>& answer, int timeoutMs) = 0;
+    // false once the link is gone (the device ended it, or a call broke it); never waits.
+    virtual bool IsOpen() { return true; }
 };
 
 // Makes the link for a parsed zoxa URL: connects to host and port and logs in with the URL's user
@@ -27,6 +29,9 @@ using DeviceTransportFactory =
     std::function<int(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport)>;
 
 // Replaces the factory that every later open uses; an empty one restores the built-in factory.
+// Sessions opened before are not reused by later opens.
 void ZYSetDeviceTransportFactory(DeviceTransportFactory factory);
+// Counts the factory changes, so that a session knows whether its link came from the current one.
+unsigned ZYDeviceTransportGeneration();
 // Connects through the current factory.
 int ZYConnectDevice(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport);

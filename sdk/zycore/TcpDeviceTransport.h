@@ -1,17 +1,19 @@
 #pragma once
 
 #include "DeviceTransport.h"
-#include "wire/UniqueFd.h"
+#include "wire/SessionLink.h"
 
 #include <cstdint>
 #include <memory>
 
 // The link to a device over its TCP session: the framing and login of the session protocol, then
-// one configuration message per request (sdk/PROTOCOL.md, sections 3 and 7).
+// one configuration message per request (sdk/PROTOCOL.md, sections 3 and 7). The socket closes with
+// the transport, and at once when the device ends the session.
 class TcpDeviceTransport final : public DeviceTransport
 {
 public:
-    explicit TcpDeviceTransport(kestrel::wire::UniqueFd fd);
+    explicit TcpDeviceTransport(std::shared_ptr<kestrel::wire::SessionLink> link);
+    ~TcpDeviceTransport() override;
 
     // Connects to the URL's host and port and logs in with its user name and password; the whole
     // of it ends within timeoutMs. ZY_ERR_CONNECT when nothing can be reached or the link breaks,
@@ -20,9 +22,8 @@ public:
 
     int Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
                 std::vector<std::uint8_t>& answer, int timeoutMs) override;
+    bool IsOpen() override;
 
 private:
-    kestrel::wire::UniqueFd m_fd;
-    std::uint32_t m_nextRequestId = 1;
-    bool m_broken = false;
+    std::shared_ptr<kestrel::wire::SessionLink> m_link;
 };

@@ -110,10 +110,14 @@ void UpgradeSession::Report(int progress, int status)
 
 void UpgradeSession::Run()
 {
-    bool ok = SendFile() && FollowDevice();
+    // The file and, at the end, the link close as soon as they are done with, not when the caller
+    // closes the handle.
+    bool ok = SendFile();
+    m_file.close();
+    ok = ok && FollowDevice();
+    m_transport.reset();
     if (!ok)
         Report(m_progress.load(), ZY_UPGRADE_FAILED);
-    m_file.close();
 }
 
 bool UpgradeSession::SendFile()

@@ -7,6 +7,8 @@
 #include "ZYWireCommands.h"
 
 #include <array>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -15,6 +17,35 @@ ZYHandleTable<DeviceSession>& Sessions()
 {
     static ZYHandleTable<DeviceSession> table;
     return table;
+}
+
+// One session, and one handle, per device, user name and password: every open of them shares it.
+class SessionKeys final
+{
+public:
+    std::shared_ptr<DeviceSession> Find(const CZYUrl& url, ZYHANDLE& handle)
+    {
+        const std::string key = url.GetHost() + '\n' + std::to_string(url.GetPort()) + '\n' + url.GetUser() +
+                                '\n' + url.GetPassword();
+        std::lock_guard lock(m_mutex);
+        auto it = m_handles.find(key);
+        if (it == m_handles.end()) {
+            auto session = std::make_shared<DeviceSession>(url);
+            it = m_handles.emplace(key, Sessions().Add(session)).first;
+        }
+        handle = it->second;
+        return Sessions().Find(handle);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, ZYHANDLE> m_handles;
+};
+
+SessionKeys& Keys()
+{
+    static SessionKeys keys;
+    return keys;
 }
 
 ZYHandleTable<UpgradeSession>& Upgrades()
@@ -35,12 +66,14 @@ int ZYDeviceOpen(ZYHANDLE* session, const CZYUrl& url, int /*reserved*/, void* /
     if (!session)
         return ZY_ERR_INVALID_PARAM;
     *session = 0;
-    std::unique_ptr<DeviceTransport> transport;
-    int rc = ZYConnectDevice(url, ZY_DEFAULT_TIMEOUT_MS, transport);
-    if (rc != ZY_OK)
-        return rc;
-    *session = Sessions().Add(std::make_shared<DeviceSession>(std::move(transport)));
-    return ZY_OK;
+    if (!url.IsValid())
+        return ZY_ERR_INVALID_URL;
+    ZYHANDLE handle = 0;
+    const std::shared_ptr<DeviceSession> device = Keys().Find(url, handle);
+    const int rc = device->Open(ZY_DEFAULT_TIMEOUT_MS);
+    if (rc == ZY_OK)
+        *session = handle;
+    return rc;
 }
 
 int ZYDeviceIoControl(ZYHANDLE session, unsigned int command, IZYConfig* input, IZYConfig* output,

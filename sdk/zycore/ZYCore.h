@@ -80,7 +80,9 @@ constexpr int ZY_DEFAULT_TIMEOUT_MS = 5000;
 
 // Opens a session with the device of a zoxa URL, logging in with its user name and password.
 // 0 with a non-zero handle; otherwise an error and *session = 0. The two reserved arguments are 0
-// and null. A session stays open for the life of the process.
+// and null. Every open of one device, user name and password gives the same handle, which stays
+// valid for the life of the process, and shares one TCP connection: kept while calls come, closed
+// once it has idled a few seconds, and made again by the next call.
 int ZYDeviceOpen(ZYHANDLE* session, const CZYUrl& url, int reserved = 0, void* reserved2 = nullptr);
 
 // Runs one command of ZYCommand. A read passes null and the object to fill (which may carry the

@@ -55,7 +55,7 @@ TEST(ZYDeviceOpen, ChecksTheAddressAndTheLogin)
     EXPECT_NE(session, 0);
     ZYHANDLE second = 0;
     EXPECT_EQ(ZYDeviceOpen(&second, CZYUrl("zoxa://admin:p@@ss:w/rd@@@127.0.0.9:34567/"), 0, nullptr), ZY_OK);
-    EXPECT_NE(second, session);
+    EXPECT_EQ(second, session) << "one session per device, user name and password";
     ZYSetDeviceTransportFactory({});
 }
 

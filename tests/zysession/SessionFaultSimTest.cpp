@@ -44,9 +44,10 @@ TEST_F(SilentDeviceTest, OpenAndCallsEndAfterTheTimeOut)
     EXPECT_LT(took, 6.0) << "never much longer than the time-out";
     EXPECT_EQ(info.m_wChannelCount, 9) << "the object keeps its values";
 
+    // A login of its own: an open of the same login would share the standing link.
     start = Clock::now();
     ZYHANDLE other = 7;
-    EXPECT_EQ(ZYDeviceOpen(&other, CZYUrl(Url(kCameraIp)), 0, nullptr), ZY_ERR_TIMEOUT);
+    EXPECT_EQ(ZYDeviceOpen(&other, CZYUrl(Url(kCameraIp, "another")), 0, nullptr), ZY_ERR_TIMEOUT);
     took = SecondsSince(start);
     EXPECT_EQ(other, 0);
     EXPECT_GE(took, 4.9);

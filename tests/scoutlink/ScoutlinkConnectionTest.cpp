@@ -1,0 +1,135 @@
+// The login connections of the search and login library, counted in the process's descriptors: a
+// login that the device ends closes on this side too, without a log-out and without another call.
+
+#include "DeviceConnections.h"
+#include "Scoutlink.h"
+#include "Simulator.h"
+#include "WaitUntil.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using kestrel::devsim::DeviceState;
+using kestrel::devsim::Simulator;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kIp = "127.4.1.1";
+constexpr const char* kOtherIp = "127.4.1.2";
+
+DeviceState Camera(const std::string& mac, const std::string& ip)
+{
+    DeviceState d;
+    d.mac = mac;
+    d.ip = ip;
+    d.model = "IPC-2130";
+    d.upgradeMs = 200;
+    d.users.push_back({"admin", "zeduv", 0});
+    return d;
+}
+
+int Connections(const char* ip)
+{
+    return CountDeviceConnections(ip, 9600).open;
+}
+
+std::string TempPath(const std::string& name)
+{
+    return "/tmp/kestrel-connection-test-" + std::to_string(::getpid()) + "-" + name;
+}
+
+void Finished(int, int, int total, int done, void* context)
+{
+    if (total == 0)
+        static_cast<std::atomic<int>*>(context)->store(done);
+}
+
+class ScoutlinkConnection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_simulator = std::make_unique<Simulator>(
+            std::vector<DeviceState>{Camera("02:4B:53:00:04:01", kIp), Camera("02:4B:53:00:04:02", kOtherIp)});
+        std::string error;
+        ASSERT_TRUE(m_simulator->start(error)) << error;
+        ASSERT_TRUE(WaitUntil([] { return Connections(kIp) + Connections(kOtherIp) == 0; }, 5s));
+    }
+    void TearDown() override { m_simulator->stop(); }
+
+    static int Login(const char* ip)
+    {
+        unsigned char output[54] = {};
+        int error = 0;
+        const int handle = SDK_Login(ip, 9600, "admin", "zeduv", output, &error, 0, 0, 0, 0);
+        EXPECT_NE(handle, 0) << "error " << error;
+        return handle;
+    }
+
+    std::unique_ptr<Simulator> m_simulator;
+};
+
+TEST_F(ScoutlinkConnection, ALoginTheDeviceEndsClosesWithoutALogOut)
+{
+    const std::string config = TempPath("config.coi");
+    const std::string firmware = TempPath("firmware.bin");
+    {
+        std::ofstream out(firmware, std::ios::binary);
+        out << "KESTREL-FW V3.0.0\n" << std::string(100000, 'f');
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void(Simulator&, int handle)> end;
+    };
+    const Case cases[] = {
+        {"reboot", [](Simulator&, int handle) { EXPECT_EQ(SDK_Reboot(handle), 1); }},
+        {"factory defaults",
+         [](Simulator&, int handle) { EXPECT_EQ(SDK_RestoreDefaults(handle, SDK_RESTORE_KEEP_NETWORK), 1); }},
+        {"configuration import",
+         [&](Simulator&, int handle) {
+             ASSERT_EQ(SDK_ExportConfigFile(handle, 0, config.c_str(), 0, 0), 1);
+             EXPECT_NE(SDK_ImportConfigFile(handle, config.c_str(), 0, 0, 0, 0, 1), 0);
+         }},
+        {"finished upgrade",
+         [&](Simulator&, int handle) {
+             std::atomic<int> end{0};
+             const int upgrade = SDK_UpgradeOpen(handle, firmware.c_str(), Finished, &end, 0);
+             ASSERT_NE(upgrade, 0);
+             ASSERT_EQ(SDK_UpgradeStart(upgrade), 1);
+             EXPECT_TRUE(WaitUntil([&] { return end.load() != 0; }));
+             EXPECT_EQ(end.load(), -1) << "the upgrade finished";
+             SDK_UpgradeClose(upgrade);
+         }},
+        {"restart through another session, as the firmware job's own upgrade does it",
+         [](Simulator& simulator, int) { simulator.endSessions(0); }},
+    };
+    const int other = Login(kOtherIp);
+    for (const Case& c : cases) {
+        const int handle = Login(kIp);
+        ASSERT_EQ(Connections(kIp), 1) << c.what;
+        c.end(*m_simulator, handle);
+        EXPECT_TRUE(WaitUntil([] { return Connections(kIp) == 0; }, 5s))
+            << c.what << ": left half-closed: " << CountDeviceConnections(kIp, 9600).closeWait;
+        char version[64] = {};
+        int length = 0;
+        EXPECT_EQ(SDK_QueryDevice(handle, SDK_QUERY_VERSION, version, sizeof version, &length, 1000), 0)
+            << c.what;
+        EXPECT_EQ(SDK_Logout(handle), 1) << c.what << ": the handle is still known";
+    }
+    EXPECT_EQ(Connections(kOtherIp), 1) << "the other device's login stays";
+    SDK_Logout(other);
+    EXPECT_EQ(Connections(kOtherIp), 0) << "a log-out closes at once";
+    std::remove(config.c_str());
+    std::remove(firmware.c_str());
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// The connections the session library holds to the simulated devices, counted in the process's
+// own descriptors: one per device and login however often it is opened, none once it idles or the
+// device has ended it, and calls that go on working across both.
+
+#include "CZYChnOSDCfg.h"
+#include "CZYDeviceInfo.h"
+#include "CZYUrl.h"
+#include "DeviceConnections.h"
+#include "DeviceSession.h"
+#include "SimulatorFixture.h"
+#include "WaitUntil.h"
+
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SessionConnectionSimTest : public SimulatorFixture
+{
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        // The devices of an earlier test ended with its simulator; their links close on their own.
+        ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) + Connections(kRecorderIp) == 0; }, 5s));
+    }
+    void TearDown() override
+    {
+        DeviceSession::SetIdleCloseMs(0);
+        SimulatorFixture::TearDown();
+    }
+
+    static int Connections(const std::string& ip) { return CountDeviceConnections(ip, kPort).open; }
+
+    static int ReadInfo(ZYHANDLE session)
+    {
+        CZYDeviceInfo info;
+        return ZYDeviceIoControl(session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, 5000);
+    }
+};
+
+TEST_F(SessionConnectionSimTest, OpensOfOneLoginShareOneConnection)
+{
+    DeviceSession::SetIdleCloseMs(60000);
+    const ZYHANDLE first = Open(kCameraIp);
+    for (int i = 0; i < 20; ++i) {
+        // As the dialogs write it: with and without the stream part.
+        ZYHANDLE again = 0;
+        ASSERT_EQ(ZYDeviceOpen(&again, CZYUrl(Url(kCameraIp, kPassword, i % 2 ? "mode=real&idc=1&ids=1" : "")),
+                               0, nullptr),
+                  ZY_OK);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(ReadInfo(again), ZY_OK);
+    }
+    EXPECT_EQ(Connections(kCameraIp), 1);
+    EXPECT_EQ(Device(0).loginCount, 1) << "the opens after the first log in no more";
+
+    const ZYHANDLE recorder = Open(kRecorderIp);
+    EXPECT_NE(recorder, first);
+    EXPECT_EQ(Connections(kRecorderIp), 1);
+    // A refused login leaves nothing open.
+    ZYHANDLE wrong = 0;
+    EXPECT_EQ(ZYDeviceOpen(&wrong, CZYUrl(Url(kCameraIp, "not-it")), 0, nullptr), ZY_ERR_LOGIN);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Connections(kCameraIp), 1);
+}
+
+TEST_F(SessionConnectionSimTest, AnIdleConnectionClosesAndTheNextCallMakesItAgain)
+{
+    DeviceSession::SetIdleCloseMs(300);
+    const ZYHANDLE session = Open(kCameraIp);
+    ASSERT_EQ(ReadInfo(session), ZY_OK);
+    EXPECT_EQ(Connections(kCameraIp), 1);
+    ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s)) << "the idle link stays open";
+
+    EXPECT_EQ(ReadInfo(session), ZY_OK) << "the handle works on after the close";
+    EXPECT_EQ(Connections(kCameraIp), 1);
+    ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s));
+    EXPECT_EQ(Open(kCameraIp), session);
+    EXPECT_EQ(Connections(kCameraIp), 1);
+    EXPECT_EQ(Device(0).loginCount, 3);
+}
+
+TEST_F(SessionConnectionSimTest, AConnectionTheDeviceEndedClosesWithoutACall)
+{
+    DeviceSession::SetIdleCloseMs(60000);
+    const ZYHANDLE camera = Open(kCameraIp);
+    const ZYHANDLE recorder = Open(kRecorderIp);
+    ASSERT_EQ(ReadInfo(camera), ZY_OK);
+    m_simulator->endSessions(0); // the camera restarts
+
+    ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s))
+        << "left half-closed: " << CountDeviceConnections(kCameraIp, kPort).closeWait;
+    EXPECT_EQ(Connections(kRecorderIp), 1) << "the other device's link stays";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadInfo(camera), ZY_ERR_CONNECT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "a closed link fails at once";
+
+    // The next open makes a new link for the same handle.
+    EXPECT_EQ(Open(kCameraIp), camera);
+    EXPECT_EQ(ReadInfo(camera), ZY_OK);
+    EXPECT_EQ(Connections(kCameraIp), 1);
+    EXPECT_EQ(ReadInfo(recorder), ZY_OK);
+}
+
+TEST_F(SessionConnectionSimTest, AFinishedUpgradeClosesItsConnectionBeforeItsHandle)
+{
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("zy-connections-" + std::to_string(::getpid()) + ".upf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "KESTREL-FW V2.0.0\n" << std::string(150000, 'x');
+    }
+    m_simulator->modify(0, [](kestrel::devsim::DeviceState& d) { d.upgradeMs = 200; });
+    const char* key = "61619090242473735858030347471212";
+    ZYHANDLE upgrade = 0;
+    ASSERT_EQ(ZYUpgradeOpen(&upgrade, Url(kCameraIp).c_str(), key, key, key), ZY_OK);
+    ASSERT_EQ(ZYUpgradeStart(upgrade, path.c_str()), ZY_OK);
+    EXPECT_EQ(Connections(kCameraIp), 1);
+    ASSERT_TRUE(WaitUntil([&] { return ZYUpgradeGetStatus(upgrade) == ZY_UPGRADE_FINISHED; }));
+    EXPECT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s))
+        << "left half-closed: " << CountDeviceConnections(kCameraIp, kPort).closeWait;
+    EXPECT_EQ(ZYUpgradeGetStatus(upgrade), ZY_UPGRADE_FINISHED) << "the handle still reads";
+    ZYUpgradeClose(upgrade);
+    std::filesystem::remove(path);
+}
+
+TEST_F(SessionConnectionSimTest, ThreadsShareTheConnectionWhileItClosesAndReopens)
+{
+    // The link idles out in the pauses between the bursts of calls, so opens, calls and closes cross.
+    DeviceSession::SetIdleCloseMs(20);
+    constexpr int kThreads = 4;
+    std::barrier pause(kThreads);
+    std::atomic<bool> done{false};
+    std::atomic<int> most{0};
+    std::thread counter([&] {
+        while (!done) {
+            most = std::max(most.load(), Connections(kRecorderIp));
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                ZYHANDLE session = 0;
+                if (ZYDeviceOpen(&session, CZYUrl(Url(kRecorderIp)), 0, nullptr) != ZY_OK) {
+                    ++failures;
+                    continue;
+                }
+                CZYChnOSDCfg osd;
+                osd.m_nChannel = t;
+                if (ZYDeviceIoControl(session, ZY_CMD_GET_OSD_CFG, nullptr, &osd, 5000) != ZY_OK ||
+                    osd.m_nChannel != t)
+                    ++failures;
+                if (i % 10 == 9) {
+                    pause.arrive_and_wait();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kestrel::wire::LinkWatch::kTickMs + 150));
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    done = true;
+    counter.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(most.load(), 1) << "never more than one connection to the device";
+    EXPECT_GT(Device(1).loginCount, 1) << "the link idled out between the bursts";
+    EXPECT_TRUE(WaitUntil([] { return Connections(kRecorderIp) == 0; }, 5s));
+}
+
+} // namespace
