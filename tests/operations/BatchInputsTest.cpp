@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
 #include <functional>
 
 namespace {
@@ -73,12 +72,6 @@ constexpr const char* kRecorder = "02:4B:44:00:02:05";
 
 constexpr int kHttpColumn = 5;
 constexpr int kOnvifColumn = 7;
-
-void WriteFile(const QString& path, const std::string& bytes)
-{
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out << bytes;
-}
 
 // Empties the edit from the keyboard, as a user deleting its number does, and types text.
 void RetypeNumber(QLineEdit* edit, const QString& text)
@@ -174,9 +167,9 @@ TEST_F(BatchInputs, FilesBelowPathsLongerThan256BytesReachTheDevices)
     auto source = Device(kCameraA);
     source.model = "IPC-FROM-A-LONG-PATH";
     const QString settings = folder + QStringLiteral("/site.coi");
-    WriteFile(settings, kestrel::devsim::ConfigHandler::exportText(source));
+    WriteFile(settings.toStdString(), kestrel::devsim::ConfigHandler::exportText(source));
     const QString firmware = folder + QStringLiteral("/fw.upf");
-    WriteFile(firmware, std::string(4096, '\x11'));
+    WriteFile(firmware.toStdString(), std::string(4096, '\x11'));
     Check({kCameraA});
 
     struct Job
