@@ -4,6 +4,7 @@
 #include "BatchPageFixture.h"
 #include "CDlgConfiguration.h"
 #include "CDlgLoginLocal.h"
+#include "CDlgModifyPort.h"
 #include "CDlgTip.h"
 #include "CDlgUpgrade.h"
 #include "CxSkinButton.h"
@@ -153,6 +154,27 @@ protected:
         EXPECT_EQ(BoxesWith("info.Configuring_wait"), refusals);
     }
 
+    // A ports job over one device runs to its end: the busy rules let the next job start.
+    void ExpectLaterPortsChangeWorks(const char* mac, const char* ip, int httpPort)
+    {
+        for (int i = 0; i < Page()->RootItem()->childCount(); ++i)
+            Page()->RootItem()->child(i)->setCheckState(0, Qt::Unchecked);
+        Check({mac});
+        QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPorts), Qt::LeftButton);
+        CDlgModifyPort* panel = Page()->PortsPanel();
+        panel->HttpEdit()->setText(QString::number(httpPort));
+        panel->TcpEdit()->setText(QString::number(Device(mac).tcpPort));
+        panel->RtspEdit()->setText(QStringLiteral("554"));
+        const int completed = BoxesWith("info.operate_completed");
+        CDlgTip::setNextAnswer(1); // confirmation
+        CDlgTip::setNextAnswer(1); // end box
+        QTest::mouseClick(panel->ModifyButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([this] { return !Page()->IsBusy(); }));
+        EXPECT_EQ(BoxesWith("info.operate_completed"), completed + 1);
+        EXPECT_EQ(Device(mac).httpPort, httpPort) << mac;
+        EXPECT_EQ(ItemText(mac), StatusText(ip, "tx.success"));
+    }
+
     QTemporaryDir m_firmwareFolder;
 };
 
@@ -185,6 +207,7 @@ TEST_F(BatchJobFaults, ADefaultsRequestRefusedDuringAnUpgradeLeavesItsEndAsItWas
         ExpectPageAnswers();
     }
     EXPECT_EQ(Device(kCamA).upgradeCount, 2);
+    ExpectLaterPortsChangeWorks(kCamB, "127.1.0.42", 8081);
     EXPECT_EQ(CDlgTip::pendingAnswerCount(), 0);
 }
 
@@ -222,6 +245,7 @@ TEST_F(BatchJobFaults, ADefaultsRequestWithNothingCheckedDuringAnUpgradeKeepsThe
         EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
         ExpectPageAnswers();
     }
+    ExpectLaterPortsChangeWorks(kCamC, "127.1.0.43", 8082);
     EXPECT_EQ(CDlgTip::pendingAnswerCount(), 0);
 }
 
