@@ -36,14 +36,6 @@ void RewriteEdit(QLineEdit* edit, const QString& text)
     edit->setCursorPosition(static_cast<int>(edit->text().size()));
 }
 
-// Rewrites an emptied edit with the text selected, the caret still at its end, so that the next
-// key replaces the written text instead of adding to it.
-void RewriteEmptiedEdit(QLineEdit* edit, const QString& text)
-{
-    RewriteEdit(edit, text);
-    edit->setSelection(0, static_cast<int>(edit->text().size()));
-}
-
 // Length of text without its last character; a surrogate pair is one character.
 qsizetype WithoutLastCharacter(const QString& text)
 {
@@ -236,13 +228,12 @@ void Tool::ClampEditNumber(QLineEdit* edit, std::uint64_t minimum, std::uint64_t
     // Unsigned on purpose: a negative number compares as a very large one.
     const auto value = static_cast<std::uint64_t>(number);
     // "%d" of the low 32 bits, as the edit shows numbers. What is written into an emptied edit
-    // stays selected, so that the number the user goes on to type replaces it.
+    // stays selected (the caret at its end), so that the number the user goes on to type
+    // replaces it.
     const auto write = [edit, emptied = text.isEmpty()](std::uint64_t v) {
-        const QString shown = QString::number(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+        RewriteEdit(edit, QString::number(static_cast<std::int32_t>(static_cast<std::uint32_t>(v))));
         if (emptied)
-            RewriteEmptiedEdit(edit, shown);
-        else
-            RewriteEdit(edit, shown);
+            edit->setSelection(0, static_cast<int>(edit->text().size()));
     };
     if (value < minimum) {
         write(minimum);

@@ -4,8 +4,8 @@
 #include "wire/StreamIo.h"
 
 #include <algorithm>
-#include <mutex>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
