@@ -293,7 +293,7 @@ TEST_F(BatchJobFaults, ADeviceThatHangsAtTheEndOfItsInstallationFailsAfterTheRes
     ExpectPageAnswers();
 }
 
-TEST_F(BatchJobFaults, APasswordChangeAnsweredLateIsConfirmedWithALogin)
+TEST_F(BatchJobFaults, APasswordChangeAnsweredLateKeepsTheDevicesAnswer)
 {
     OpenBatch(kSlowFleet, kSlowSearch);
     ASSERT_EQ(Page()->RootItem()->childCount(), 5);
@@ -331,10 +331,12 @@ TEST_F(BatchJobFaults, APasswordChangeAnsweredLateIsConfirmedWithALogin)
         {kSlowRefuses, "127.1.0.54", 9654, "tx.fail", "other1"},
         {kFastRefuses, "127.1.0.55", 9655, "tx.fail", "other1"},
     };
-    // Only a change that got no answer in time is confirmed with a login: the slow refusing
-    // device saw one refused login with the new password, the fast one none.
-    EXPECT_EQ(Device(kSlowRefuses).failedLogins["admin"], 1);
+    // A late answer is the device's answer all the same: no change was confirmed with a login, so
+    // neither refusing device saw a login with the password it refused.
+    EXPECT_EQ(Device(kSlowRefuses).failedLogins["admin"], 0);
     EXPECT_EQ(Device(kFastRefuses).failedLogins["admin"], 0);
+    for (const char* mac : {kSlow1, kSlow2, kSlowRefuses})
+        EXPECT_EQ(Device(mac).loginsWithPassword.count("Fresh#2026"), 0u) << mac;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ip);
         EXPECT_EQ(ItemText(c.mac), StatusText(c.ip, c.status));
