@@ -183,8 +183,10 @@ const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, co
 {
     switch (step) {
     case DeviceStep::Defaults:
-        // The device restarts with its defaults, which ends the login without a log-out.
-        SDK_RestoreDefaults(record.loginHandle, kRestoreMask);
+        // A refused request leaves the device as it was, logged in. An accepted one restarts it
+        // with its defaults, which ends the login without a log-out.
+        if (SDK_RestoreDefaults(record.loginHandle, kRestoreMask) != 1)
+            return "tx.fail";
         DropLogin(record, false);
         return "tx.success";
     case DeviceStep::Reboot:

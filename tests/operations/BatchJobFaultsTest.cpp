@@ -2,7 +2,6 @@
 // end of its installation, devices that answer the password change late, and the passwords a
 // job copies.
 #include "BatchPageFixture.h"
-#include "CDlgConfiguration.h"
 #include "CDlgLoginLocal.h"
 #include "CDlgModifyPort.h"
 #include "CDlgTip.h"
@@ -15,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -101,22 +99,6 @@ constexpr const char* kFastRefuses = "02:4B:44:00:03:05";
 // The slow devices answer the search 1.5 s late too.
 constexpr SearchTiming kSlowSearch{2500, 60000};
 
-// The two ways the batch page restores defaults: the configuration panel's button and the hidden
-// factory reset.
-struct DefaultsRequest
-{
-    const char* name;
-    std::function<void(CDlgOperate*)> press;
-};
-const DefaultsRequest kDefaultsRequests[] = {
-    {"Restore Defaults",
-     [](CDlgOperate* page) {
-         QTest::mouseClick(page->TabButton(CDlgOperate::kPanelConfiguration), Qt::LeftButton);
-         QTest::mouseClick(page->ConfigurationPanel()->DefaultsButton(), Qt::LeftButton);
-     }},
-    {"factory reset", [](CDlgOperate* page) { page->OnBnClickedFactoryReset(); }},
-};
-
 class BatchJobFaults : public BatchPageFixture
 {
 protected:
@@ -182,7 +164,7 @@ TEST_F(BatchJobFaults, ADefaultsRequestRefusedDuringAnUpgradeLeavesItsEndAsItWas
 {
     OpenBatch(kLongInstallFleet);
     Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
-    for (const DefaultsRequest& request : kDefaultsRequests) {
+    for (const DefaultsRequest& request : DefaultsRequests()) {
         SCOPED_TRACE(request.name);
         CDlgTip::clearShownMessages();
         const int defaultsB = Device(kCamB).defaultsCount;
@@ -215,7 +197,7 @@ TEST_F(BatchJobFaults, ADefaultsRequestWithNothingCheckedDuringAnUpgradeKeepsThe
 {
     OpenBatch(kLongInstallFleet);
     Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
-    for (const DefaultsRequest& request : kDefaultsRequests) {
+    for (const DefaultsRequest& request : DefaultsRequests()) {
         SCOPED_TRACE(request.name);
         CDlgTip::clearShownMessages();
         Check({kCamA, kCamB});

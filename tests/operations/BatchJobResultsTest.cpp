@@ -1,5 +1,6 @@
 // What the batch jobs show against what the devices did: password changes on devices that answer
-// late or not at all, whose admin locks after two wrong passwords.
+// late or not at all, whose admin locks after two wrong passwords, and Restore Defaults on a
+// device that refuses it and on one that restarted behind the program's back.
 #include "BatchPageFixture.h"
 #include "CDlgLoginLocal.h"
 #include "CDlgTip.h"
@@ -206,6 +207,67 @@ TEST_F(BatchJobResults, APasswordChangeLeftUnansweredIsConfirmedWithOneLogin)
         EXPECT_EQ(RecordOf(ItemOf(device.mac)).loggedIn, 1);
         EXPECT_TRUE(CanLogIn(device.ip, device.port, device.password));
     }
+}
+
+TEST_F(BatchJobResults, RestoreDefaultsShowsWhatTheDeviceDid)
+{
+    // The camera that refuses is logged in from the device list and stays so throughout.
+    DeviceRecord* refusing = &m_window->Devices().at(kRefusesDefaults);
+    int error = 0;
+    ASSERT_EQ(Panel()->LoginDeviceAt(RowOfMac(kRefusesDefaults), &refusing, error), 1);
+    const int refusingLogins = Device(kRefusesDefaults).loginCount;
+
+    for (const DefaultsRequest& request : DefaultsRequests()) {
+        SCOPED_TRACE(request.name);
+        // A password job leaves the camera logged in with its new password; then another client
+        // restarts it, which ends that login behind the program's back.
+        AnswerPromptsWith("zeduv");
+        UncheckAll();
+        Check({kRestores});
+        CDlgTip::clearShownMessages();
+        ChangePasswordOnPanel("zeduv", kNewPassword);
+        ASSERT_EQ(ItemText(kRestores), StatusText("127.1.0.67", "tx.success"));
+        RestartFromAnotherClient(kRestores, kNewPassword);
+        ASSERT_EQ(LoginCell(kRestores), CLanguage::Text("tx.Logined")) << "not noticed before the next job";
+        const kestrel::devsim::DeviceState before = Device(kRestores);
+
+        // The restarted camera counts as not logged in: the first such device of the job brings
+        // the prompt, by which time its login column shows it logged out.
+        bool loggedOutAtPrompt = false;
+        m_answerPrompt = [this, &loggedOutAtPrompt](CDlgLoginLocal* prompt) {
+            loggedOutAtPrompt = LoginCell(kRestores) == CLanguage::Text("tx.unLogin") &&
+                                RecordOf(ItemOf(kRestores)).loggedIn == 0;
+            TypeAndOk(prompt, kNewPassword);
+        };
+        Check({kRefusesDefaults});
+        const int prompts = m_prompts;
+        CDlgTip::clearShownMessages();
+        CDlgTip::setNextAnswer(1); // confirmation
+        CDlgTip::setNextAnswer(1); // end box
+        request.press(Page());
+        ASSERT_TRUE(WaitUntil([this] { return !Page()->IsBusy(); }));
+        EXPECT_EQ(m_prompts, prompts + 1);
+        EXPECT_TRUE(loggedOutAtPrompt);
+        EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
+
+        // The restarted camera was logged in again and restored its defaults.
+        EXPECT_EQ(ItemText(kRestores), StatusText("127.1.0.67", "tx.success"));
+        EXPECT_EQ(LoginsWith(kRestores, kNewPassword), before.loginsWithPassword.at(kNewPassword) + 1);
+        EXPECT_EQ(Device(kRestores).defaultsCount, before.defaultsCount + 1);
+        EXPECT_EQ(RecordOf(ItemOf(kRestores)).loggedIn, 0);
+        EXPECT_EQ(LoginCell(kRestores), CLanguage::Text("tx.unLogin"));
+        EXPECT_TRUE(CanLogIn("127.1.0.67", 9667, "zeduv")) << "the default password again";
+        EXPECT_FALSE(CanLogIn("127.1.0.67", 9667, kNewPassword));
+
+        // The refusing camera shows the failure and keeps its login and settings.
+        EXPECT_EQ(ItemText(kRefusesDefaults), StatusText("127.1.0.66", "tx.fail"));
+        EXPECT_EQ(Device(kRefusesDefaults).defaultsCount, 0);
+        EXPECT_EQ(Device(kRefusesDefaults).loginCount, refusingLogins)
+            << "its login was used, not made again";
+        EXPECT_EQ(RecordOf(ItemOf(kRefusesDefaults)).loggedIn, 1);
+        EXPECT_EQ(LoginCell(kRefusesDefaults), CLanguage::Text("tx.Logined"));
+    }
+    EXPECT_EQ(CDlgTip::pendingAnswerCount(), 0);
 }
 
 } // namespace
