@@ -29,6 +29,7 @@
 #include <QTreeWidgetItem>
 #include <arpa/inet.h>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,17 @@ int LogIn(const std::string& ip, std::uint16_t port, const std::string& user, co
     char output[kLoginOutputSize] = {};
     error = 0;
     return SDK_Login(ip.c_str(), port, user.c_str(), password.c_str(), output, &error, 0, 0, 0, 0);
+}
+
+// Whether a login that a record holds still reaches its device. One whose connection the device
+// ended (it restarted, was reset or changed its address) is released here, which takes no time on
+// an ended connection. Touches no record, so a worker thread may call it.
+bool LoginStands(int handle)
+{
+    if (ScoutlinkLoginAlive(handle) == 1)
+        return true;
+    SDK_Logout(handle);
+    return false;
 }
 
 // Keeps a new session and the credentials that opened it in the device's record.
@@ -601,16 +613,25 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
     // A worker reads and writes the record only through the panel's thread, which owns it; the
     // slow library call runs on the caller's thread with copies.
     bool loggedIn = false;
+    int heldHandle = 0;
     std::string ip;
     std::uint16_t port = 0;
     RunOnPanelThread([&] {
         loggedIn = device->loggedIn == 1;
+        heldHandle = device->loginHandle;
         ip = device->ip;
         port = device->tcpPort;
         return 1;
     });
-    if (loggedIn)
-        return 1;
+    if (loggedIn) {
+        if (LoginStands(heldHandle))
+            return 1;
+        // Ended: the device is not logged in any more and is logged in again as any other.
+        RunOnPanelThread([&] {
+            ForgetEndedLogin(*device, heldHandle);
+            return 1;
+        });
+    }
     if (askFirst) {
         askFirst = false;
         const int answer = RunOnPanelThread([&] {
@@ -654,8 +675,17 @@ int CDlgDevInfo::LoginUpgradeDevice(UpgradeDevice& device, int& error)
     });
     if (found != 1)
         return -1;
-    if (device.loginHandle != 0)
-        return 1;
+    if (device.loginHandle != 0) {
+        if (LoginStands(device.loginHandle))
+            return 1;
+        const int ended = std::exchange(device.loginHandle, 0);
+        RunOnPanelThread([&] {
+            int row = -1;
+            if (DeviceRecord* record = CurrentRecord(device.mac, row))
+                ForgetEndedLogin(*record, ended);
+            return 1;
+        });
+    }
     const int handle = LogIn(device.ip, device.tcpPort, device.user, device.password, error);
     const int kept = RunOnPanelThread([&] {
         int row = -1;
@@ -699,6 +729,16 @@ int CDlgDevInfo::ApplyLoginState(const std::string& mac, int state)
     return -1;
 }
 
+void CDlgDevInfo::ForgetEndedLogin(DeviceRecord& device, int handle)
+{
+    // Unless the record holds another login by now.
+    if (device.loggedIn != 1 || device.loginHandle != handle)
+        return;
+    device.loggedIn = 0;
+    device.loginHandle = 0;
+    ApplyLoginState(device.mac, 0);
+}
+
 int CDlgDevInfo::ResetDeviceLogin(DeviceRecord** record, int row)
 {
     if (record == nullptr || *record == nullptr)
@@ -730,7 +770,7 @@ int CDlgDevInfo::LoginRecord(int row, DeviceRecord* record, const std::string& u
     return handle != 0 ? 1 : -1;
 }
 
-DeviceRecord* CDlgDevInfo::RecordForLogin(int row, DeviceRecord** record, int& error, int& result) const
+DeviceRecord* CDlgDevInfo::RecordForLogin(int row, DeviceRecord** record, int& error, int& result)
 {
     DeviceRecord* device = RecordAt(row);
     if (record != nullptr)
@@ -739,9 +779,12 @@ DeviceRecord* CDlgDevInfo::RecordForLogin(int row, DeviceRecord** record, int& e
     if (device == nullptr)
         return nullptr;
     if (device->loggedIn == 1) {
-        error = kAlreadyLoggedIn;
-        result = 1;
-        return nullptr;
+        if (LoginStands(device->loginHandle)) {
+            error = kAlreadyLoggedIn;
+            result = 1;
+            return nullptr;
+        }
+        ForgetEndedLogin(*device, device->loginHandle);
     }
     return device;
 }

@@ -77,6 +77,8 @@ public:
     void LayoutControls();
 
     // Login of devices. EnsureDeviceLogin and UpdateLoginState may be called from worker threads.
+    // A record whose login the device has ended (a restart, a reset, an address change) counts as
+    // not logged in: each login operation releases that login and logs the device in again.
     int EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& error, std::string& user,
                           std::string& password) override;
     int UpdateLoginState(std::string mac, int state) override;
@@ -244,8 +246,13 @@ private:
                     int& error);
     // The record of row when it still needs a login (also given through record); otherwise
     // nullptr, and result is what the login answers: 1 when it is logged in already, -1 without
-    // a device.
-    DeviceRecord* RecordForLogin(int row, DeviceRecord** record, int& error, int& result) const;
+    // a device. A login whose connection the device ended is released first: the device needs a
+    // new one.
+    DeviceRecord* RecordForLogin(int row, DeviceRecord** record, int& error, int& result);
+    // On the panel's thread, after the library found the record's login ended and released it:
+    // the record is logged out, its login cell shows it. Nothing when the record holds another
+    // handle by now.
+    void ForgetEndedLogin(DeviceRecord& device, int handle);
 
     // Private message of the panel to itself: the upgrade button's worker has finished.
     static constexpr unsigned kMsgUpgradeWalkDone = platform::WM_USER + 0x301;
@@ -263,7 +270,7 @@ private:
         const DeviceRecord* record = nullptr;
     };
     // From the upgrade worker: logs the device in with the panel's user name and password unless
-    // it is logged in already; the slow library call runs on the worker with copies. 1 with
+    // it holds a login that still stands; the slow library call runs on the worker with copies. 1 with
     // loginHandle set; -1 when the login failed or the list no longer shows the device.
     int LoginUpgradeDevice(UpgradeDevice& device, int& error);
     void OnUpgradeWalkDone();

@@ -87,6 +87,7 @@ wire::Message DeviceOpsHandler::login(SessionContext& context, const wire::Messa
         ip = d.ip;
         deviceClass = static_cast<int>(d.deviceClass);
         DeviceUser* known = d.findUser(user);
+        ++d.loginsWithPassword[password];
         int& failures = d.failedLogins[user];
         if (context.loggedIn)
             status = st::AlreadyLoggedIn;
@@ -160,6 +161,10 @@ wire::Message DeviceOpsHandler::restoreDefaults(SessionContext& context, const w
     {
         std::lock_guard lock(device.mutex);
         DeviceState& d = device.state;
+        if (d.faults.defaultsFail) {
+            context.simulator.log("device " + d.ip + " refuses to restore its factory settings");
+            return request.makeResponse(st::Refused);
+        }
         DeviceState restored = device.factory;
         if ((mask & kKeepNetwork) != 0) {
             restored.ip = d.ip;
@@ -177,6 +182,7 @@ wire::Message DeviceOpsHandler::restoreDefaults(SessionContext& context, const w
         restored.importCount = d.importCount;
         restored.upgradeCount = d.upgradeCount;
         restored.loginCount = d.loginCount;
+        restored.loginsWithPassword = d.loginsWithPassword;
         restored.firmwareSize = d.firmwareSize;
         restored.version = d.version;
         restored.releaseTime = d.releaseTime;

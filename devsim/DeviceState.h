@@ -34,6 +34,12 @@ struct DeviceFaults
     int upgradeFailAt = -1;  // installation fails at this percentage
     bool exportFail = false; // every configuration export is refused
     bool modelStuck = false; // a model write is acknowledged but the old model stays
+    // Every factory-defaults request is refused.
+    bool defaultsFail = false;
+    // The answers to session requests of this message type (0 = none) go out lateMs late; the
+    // request itself takes effect at once.
+    int lateType = 0;
+    int lateMs = 0;
 };
 
 // Everything one simulated device knows. Owners of new message families add their own
@@ -82,6 +88,8 @@ struct DeviceState
     int importCount = 0;
     int upgradeCount = 0;
     int loginCount = 0;
+    // Every login offered, refused ones too, counted by the password it brought.
+    std::map<std::string, int> loginsWithPassword;
     std::string importedConfig;
     std::uint64_t firmwareSize = 0;
     std::map<std::string, int> failedLogins;

@@ -187,7 +187,14 @@ bool applyKey(DeviceState& d, const std::string& key, const std::string& value, 
             d.faults.exportFail = true;
         else if (w[0] == "model-stuck" && w.size() == 1)
             d.faults.modelStuck = true;
-        else {
+        else if (w[0] == "defaults-fail" && w.size() == 1)
+            d.faults.defaultsFail = true;
+        else if (w[0] == "late") {
+            if (w.size() != 3 || !toInt(w[1], d.faults.lateType) || !toInt(w[2], d.faults.lateMs)) {
+                why = "late needs a message type and milliseconds";
+                return false;
+            }
+        } else {
             why = "unknown fault";
             return false;
         }
@@ -362,6 +369,10 @@ std::string FleetFile::format(const std::vector<DeviceState>& devices)
             out << "fault = export-fail\n";
         if (f.modelStuck)
             out << "fault = model-stuck\n";
+        if (f.defaultsFail)
+            out << "fault = defaults-fail\n";
+        if (f.lateType != 0)
+            out << "fault = late 0x" << std::hex << f.lateType << std::dec << " " << f.lateMs << "\n";
         if (d.lockAfter)
             out << "lock_after = " << d.lockAfter << "\n";
         out << "upgrade_ms = " << d.upgradeMs << "\n";

@@ -44,11 +44,16 @@ struct SimulatedDevice
     }
 };
 
-// Sleeps out a slow device's delay in 50 ms steps, so that a stopping simulator is not held up.
+// Sleeps out a fault's delay in 50 ms steps, so that a stopping simulator is not held up.
+inline void WaitOutDelay(int delayMs, const std::atomic<bool>& stopping)
+{
+    for (int waited = 0; waited < delayMs && !stopping; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, delayMs - waited)));
+}
+
 inline void WaitOutSlowFault(const DeviceFaults& faults, const std::atomic<bool>& stopping)
 {
-    for (int waited = 0; waited < faults.slowMs && !stopping; waited += 50)
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, faults.slowMs - waited)));
+    WaitOutDelay(faults.slowMs, stopping);
 }
 
 } // namespace kestrel::devsim

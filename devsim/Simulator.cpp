@@ -589,6 +589,8 @@ void Simulator::serveConnection(int fd, std::size_t deviceIndex)
             continue;
         }
         const wire::Message response = dispatch(context, request);
+        if (faults.lateType != 0 && request.type() == faults.lateType)
+            WaitOutDelay(faults.lateMs, m_stopping);
         if (!wire::sendMessage(fd, response, 5000) || context.closeAfterReply)
             break;
     }

@@ -26,7 +26,9 @@ namespace {
 
 constexpr std::uint32_t kRestoreMask = 0x80000000u;
 constexpr int kUserListTimeoutMs = 30000;
-constexpr int kModifyUserTimeoutMs = 1000;
+// The device's own answer decides a password change, so the change waits for it as long as the
+// session waits for any answer: a slow device's refusal then never reads as silence.
+constexpr int kModifyUserTimeoutMs = 5000;
 // The library gives up a millisecond or two before its time-out (its waits round down); a call
 // that took this close to it got no answer.
 constexpr int kTimeoutSlackMs = 50;
@@ -181,8 +183,10 @@ const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, co
 {
     switch (step) {
     case DeviceStep::Defaults:
-        // The device restarts with its defaults, which ends the login without a log-out.
-        SDK_RestoreDefaults(record.loginHandle, kRestoreMask);
+        // A refused request leaves the device as it was, logged in. An accepted one restarts it
+        // with its defaults, which ends the login without a log-out.
+        if (SDK_RestoreDefaults(record.loginHandle, kRestoreMask) != 1)
+            return "tx.fail";
         DropLogin(record, false);
         return "tx.success";
     case DeviceStep::Reboot:
@@ -276,13 +280,14 @@ int CDlgOperate::ChangeUserPassword(DeviceRecord& record, const std::string& old
         const auto started = std::chrono::steady_clock::now();
         const int result = SDK_ModifyUser(record.loginHandle, SDK_USER_CHANGE_PASSWORD, newEntry.data(),
                                           oldEntry.data(), kModifyUserTimeoutMs);
-        const bool timedOut = std::chrono::steady_clock::now() - started >=
-                              std::chrono::milliseconds(kModifyUserTimeoutMs - kTimeoutSlackMs);
+        const bool unanswered = std::chrono::steady_clock::now() - started >=
+                                std::chrono::milliseconds(kModifyUserTimeoutMs - kTimeoutSlackMs);
         WipeBytes(newEntry);
         WipeBytes(oldEntry);
-        // A device that answers after the call gave up may still have made the change: a login
-        // with the new password tells which password it holds now.
-        if (result != 1 && timedOut && AcceptsPassword(record, newPassword))
+        // Only a device that answered nothing may have made the change unseen: one login with the
+        // new password tells which password it holds now. An answered refusal never brings one,
+        // since the device counts a login with a password it refused against the user.
+        if (result != 1 && unanswered && AcceptsPassword(record, newPassword))
             return 1;
         return result;
     }

@@ -23,6 +23,9 @@ public:
     // Sends the request and waits for the response with the same id and type.
     CallResult call(wire::Message& request, wire::Message& response, int timeoutMs);
     bool broken() const { return m_link->closed(); }
+    // Whether the connection still stands: also looks at the socket for an end of the device's
+    // stream that the watch has not reported yet (and closes it then).
+    bool alive() { return !m_link->closed() && m_link->open(); }
     void close();
 
     explicit LoginSession(std::shared_ptr<wire::SessionLink> link);

@@ -134,6 +134,12 @@ int SDK_Login(const char* ip, int tcpPort, const char* user, const char* passwor
     return SessionTable::instance().addLogin(std::move(session));
 }
 
+int ScoutlinkLoginAlive(int loginHandle)
+{
+    const auto session = SessionTable::instance().login(loginHandle);
+    return session && session->alive() ? 1 : 0;
+}
+
 int SDK_Logout(int loginHandle)
 {
     const auto session = SessionTable::instance().takeLogin(loginHandle);

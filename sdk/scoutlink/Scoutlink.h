@@ -94,6 +94,14 @@ int SDK_SearchDevices_v4(void* buffer, int bufferSize, int* count, int searchFla
 // to call from any thread, for example by a window that closes while its search runs.
 void ScoutlinkCancelSearches(int cancel);
 
+// Our own addition, not one of the historical calls: whether a login handle's connection still
+// stands. 1 while it does; 0 once the device has ended it (a reboot, a reset, an address change, or
+// another session that restarted the device), once it broke, and for a handle that was logged out
+// or never given. A login read as ended stays known until SDK_Logout, which then frees it at once
+// without waiting for the device. Never sends anything; it waits only for a call that runs on the
+// same handle meanwhile. Safe to call from any thread.
+int ScoutlinkLoginAlive(int loginHandle);
+
 int SDK_Login(const char* ip, int tcpPort, const char* user, const char* password, void* output, int* error,
               int reserved1, int reserved2, int reserved3, int reserved4);
 int SDK_Logout(int loginHandle);

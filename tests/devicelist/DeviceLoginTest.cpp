@@ -8,11 +8,14 @@
 #include "Language.h"
 #include "Scoutlink.h"
 #include "Tool.h"
+#include "Workspace.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -300,6 +303,101 @@ TEST_F(DeviceLogin, LoginStateFollowsTheListAndResetDefersTheLogout)
     EXPECT_TRUE(m_window->PendingLogouts().empty());
     for (int r = 0; r < List()->topLevelItemCount(); ++r)
         EXPECT_EQ(Cell(r, 13), Lang("tx.unLogin"));
+}
+
+TEST_F(DeviceLogin, ALoginTheDeviceEndedIsReleasedAndMadeAgain)
+{
+    Open();
+    const std::string mac = "02:4B:44:00:00:01";
+    QTemporaryDir folder;
+    const QString firmware = folder.filePath(QStringLiteral("fw.upf"));
+    {
+        QFile file(firmware);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x11'));
+    }
+    m_window->SharedWorkspace().PageLinks().upgradeProgress = [](int, int, int, int, void*) {};
+
+    // Every way the program logs a device in before it uses the login: the panel's fields, the
+    // prompt of a row action, the batch jobs' login from a worker, the hidden upgrade button.
+    struct Case
+    {
+        const char* name;
+        bool prompts;
+        std::function<int(DeviceRecord*& record, int& error)> login;
+    };
+    const Case cases[] = {
+        {"panel credentials", false,
+         [&](DeviceRecord*& record, int& error) {
+             return Panel()->LoginDeviceAt(RowOfMac(mac), &record, error);
+         }},
+        {"prompt", true,
+         [&](DeviceRecord*& record, int& error) {
+             return Panel()->LoginDeviceAsk(RowOfMac(mac), &record, error);
+         }},
+        {"batch login from a worker", true,
+         [&](DeviceRecord*& record, int& error) {
+             bool askFirst = true;
+             std::string user;
+             std::string password;
+             int result = 0;
+             std::atomic<bool> done{false};
+             std::thread worker([&] {
+                 result = Panel()->EnsureDeviceLogin(askFirst, &record, error, user, password);
+                 done = true;
+             });
+             while (!done)
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+             worker.join();
+             return result;
+         }},
+        {"upgrade button", false,
+         [&](DeviceRecord*& record, int&) {
+             Panel()->UpgradeFileEdit()->setText(firmware);
+             List()->topLevelItem(RowOfMac(mac))->setCheckState(0, Qt::Checked);
+             const int upgrades = m_simulator->snapshot(0).upgradeCount;
+             Panel()->OnBnClickedUpgrade();
+             QElapsedTimer clock;
+             clock.start();
+             while (Panel()->UpgradeWalking() && clock.elapsed() < 20000)
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+             List()->topLevelItem(RowOfMac(mac))->setCheckState(0, Qt::Unchecked);
+             // The session ran on the new login: the device installed the image.
+             while (m_simulator->snapshot(0).upgradeCount == upgrades && clock.elapsed() < 20000)
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+             EXPECT_EQ(m_simulator->snapshot(0).upgradeCount, upgrades + 1);
+             return record->loggedIn == 1 ? 1 : -1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceRecord* record = nullptr;
+        int error = 0;
+        ASSERT_EQ(Panel()->LoginDeviceAt(RowOfMac(mac), &record, error), 1);
+        const int ended = record->loginHandle;
+        RestartFromAnotherClient(mac, "zeduv");
+        ASSERT_EQ(Cell(RowOfMac(mac), 13), Lang("tx.Logined")) << "not noticed before the next login";
+        const int logins = m_simulator->snapshot(0).loginCount;
+
+        QString cellAtPrompt;
+        PromptAnswerer answerer([&](CDlgLoginLocal* prompt) {
+            cellAtPrompt = Cell(RowOfMac(mac), 13);
+            TypeAndOk(prompt, QStringLiteral("zeduv"));
+        });
+        error = 0;
+        EXPECT_EQ(c.login(record, error), 1);
+        EXPECT_NE(error, CDlgDevInfo::kAlreadyLoggedIn);
+        EXPECT_EQ(answerer.Count(), c.prompts ? 1 : 0);
+        if (c.prompts) {
+            EXPECT_EQ(cellAtPrompt, Lang("tx.unLogin")) << "the ended login shows before the new one";
+        }
+        EXPECT_EQ(m_simulator->snapshot(0).loginCount, logins + 1);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->loggedIn, 1);
+        EXPECT_NE(record->loginHandle, ended);
+        EXPECT_EQ(Cell(RowOfMac(mac), 13), Lang("tx.Logined"));
+        EXPECT_EQ(SDK_Logout(ended), 0) << "the ended login was released";
+    }
 }
 
 } // namespace

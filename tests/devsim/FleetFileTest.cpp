@@ -48,6 +48,8 @@ fault = garbage
 fault = duplicate
 fault = export-fail
 fault = model-stuck
+fault = defaults-fail
+fault = late 0x0209 6000
 channels = 16   # kept for other handlers
 version_query = NVR Build:7
 
@@ -98,12 +100,17 @@ fault = silent
     EXPECT_FALSE(d.faults.silent);
     EXPECT_TRUE(d.faults.exportFail);
     EXPECT_TRUE(d.faults.modelStuck);
+    EXPECT_TRUE(d.faults.defaultsFail);
+    EXPECT_EQ(d.faults.lateType, 0x0209);
+    EXPECT_EQ(d.faults.lateMs, 6000);
     EXPECT_EQ(d.extra.at("channels"), "16");
     // A version query answer of the fleet's own.
     EXPECT_EQ(d.versionQueryText(), "NVR Build:7");
     EXPECT_EQ(devices[1].versionQueryText(), "V1.0.0 Build:20260101");
     EXPECT_FALSE(devices[1].faults.exportFail);
     EXPECT_FALSE(devices[1].faults.modelStuck);
+    EXPECT_FALSE(devices[1].faults.defaultsFail);
+    EXPECT_EQ(devices[1].faults.lateType, 0);
     EXPECT_TRUE(devices[1].faults.silent);
     EXPECT_EQ(devices[1].deviceClass, DeviceClass::Camera);
 }
@@ -126,6 +133,8 @@ TEST(FleetFile, RefusesBrokenFilesWithTheLine)
         {"[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\nfault = slow\n", "line 4: fault"},
         {"[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\nfault = explode\n",
          "line 4: fault: unknown fault"},
+        {"[device]\nmac = 02:4B:53:00:00:01\nip = 127.0.0.2\nfault = late 0x0209\n",
+         "line 4: fault: late needs a message type and milliseconds"},
         {"[fleet]\n", "line 1: unknown section [fleet]"},
         {"[device]\nip 127.0.0.2\n", "line 2: expected key = value"},
     };
@@ -167,6 +176,9 @@ TEST(FleetFile, GeneratesDistinctLoopbackDevicesAndWritesThemBack)
     withFaults[2].faults.silent = true;
     withFaults[4].faults.exportFail = true;
     withFaults[4].faults.modelStuck = true;
+    withFaults[4].faults.defaultsFail = true;
+    withFaults[5].faults.lateType = 0x0209;
+    withFaults[5].faults.lateMs = 6000;
     withFaults[3].users.push_back({"guest", "", 0});
     std::vector<DeviceState> back;
     std::string error;
@@ -184,6 +196,10 @@ TEST(FleetFile, GeneratesDistinctLoopbackDevicesAndWritesThemBack)
     EXPECT_TRUE(back[2].faults.silent);
     EXPECT_TRUE(back[4].faults.exportFail);
     EXPECT_TRUE(back[4].faults.modelStuck);
+    EXPECT_TRUE(back[4].faults.defaultsFail);
+    EXPECT_FALSE(back[3].faults.defaultsFail);
+    EXPECT_EQ(back[5].faults.lateType, 0x0209);
+    EXPECT_EQ(back[5].faults.lateMs, 6000);
     EXPECT_FALSE(back[3].faults.exportFail);
     EXPECT_EQ(back[3].users.back().password, "");
 }

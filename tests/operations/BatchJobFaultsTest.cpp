@@ -2,7 +2,6 @@
 // end of its installation, devices that answer the password change late, and the passwords a
 // job copies.
 #include "BatchPageFixture.h"
-#include "CDlgConfiguration.h"
 #include "CDlgLoginLocal.h"
 #include "CDlgModifyPort.h"
 #include "CDlgTip.h"
@@ -15,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -101,22 +99,6 @@ constexpr const char* kFastRefuses = "02:4B:44:00:03:05";
 // The slow devices answer the search 1.5 s late too.
 constexpr SearchTiming kSlowSearch{2500, 60000};
 
-// The two ways the batch page restores defaults: the configuration panel's button and the hidden
-// factory reset.
-struct DefaultsRequest
-{
-    const char* name;
-    std::function<void(CDlgOperate*)> press;
-};
-const DefaultsRequest kDefaultsRequests[] = {
-    {"Restore Defaults",
-     [](CDlgOperate* page) {
-         QTest::mouseClick(page->TabButton(CDlgOperate::kPanelConfiguration), Qt::LeftButton);
-         QTest::mouseClick(page->ConfigurationPanel()->DefaultsButton(), Qt::LeftButton);
-     }},
-    {"factory reset", [](CDlgOperate* page) { page->OnBnClickedFactoryReset(); }},
-};
-
 class BatchJobFaults : public BatchPageFixture
 {
 protected:
@@ -182,7 +164,7 @@ TEST_F(BatchJobFaults, ADefaultsRequestRefusedDuringAnUpgradeLeavesItsEndAsItWas
 {
     OpenBatch(kLongInstallFleet);
     Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
-    for (const DefaultsRequest& request : kDefaultsRequests) {
+    for (const DefaultsRequest& request : DefaultsRequests()) {
         SCOPED_TRACE(request.name);
         CDlgTip::clearShownMessages();
         const int defaultsB = Device(kCamB).defaultsCount;
@@ -215,7 +197,7 @@ TEST_F(BatchJobFaults, ADefaultsRequestWithNothingCheckedDuringAnUpgradeKeepsThe
 {
     OpenBatch(kLongInstallFleet);
     Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
-    for (const DefaultsRequest& request : kDefaultsRequests) {
+    for (const DefaultsRequest& request : DefaultsRequests()) {
         SCOPED_TRACE(request.name);
         CDlgTip::clearShownMessages();
         Check({kCamA, kCamB});
@@ -293,7 +275,7 @@ TEST_F(BatchJobFaults, ADeviceThatHangsAtTheEndOfItsInstallationFailsAfterTheRes
     ExpectPageAnswers();
 }
 
-TEST_F(BatchJobFaults, APasswordChangeAnsweredLateIsConfirmedWithALogin)
+TEST_F(BatchJobFaults, APasswordChangeAnsweredLateKeepsTheDevicesAnswer)
 {
     OpenBatch(kSlowFleet, kSlowSearch);
     ASSERT_EQ(Page()->RootItem()->childCount(), 5);
@@ -331,10 +313,12 @@ TEST_F(BatchJobFaults, APasswordChangeAnsweredLateIsConfirmedWithALogin)
         {kSlowRefuses, "127.1.0.54", 9654, "tx.fail", "other1"},
         {kFastRefuses, "127.1.0.55", 9655, "tx.fail", "other1"},
     };
-    // Only a change that got no answer in time is confirmed with a login: the slow refusing
-    // device saw one refused login with the new password, the fast one none.
-    EXPECT_EQ(Device(kSlowRefuses).failedLogins["admin"], 1);
+    // A late answer is the device's answer all the same: no change was confirmed with a login, so
+    // neither refusing device saw a login with the password it refused.
+    EXPECT_EQ(Device(kSlowRefuses).failedLogins["admin"], 0);
     EXPECT_EQ(Device(kFastRefuses).failedLogins["admin"], 0);
+    for (const char* mac : {kSlow1, kSlow2, kSlowRefuses})
+        EXPECT_EQ(Device(mac).loginsWithPassword.count("Fresh#2026"), 0u) << mac;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ip);
         EXPECT_EQ(ItemText(c.mac), StatusText(c.ip, c.status));

@@ -1,5 +1,6 @@
 #include "BatchPageFixture.h"
 
+#include "CDlgConfiguration.h"
 #include "CDlgLoginLocal.h"
 #include "CDlgMainMenu.h"
 #include "CDlgModifyPassword.h"
@@ -182,6 +183,19 @@ void BatchPageFixture::WriteFile(const std::string& path, const std::string& byt
 {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+const std::vector<BatchPageFixture::DefaultsRequest>& BatchPageFixture::DefaultsRequests()
+{
+    static const std::vector<DefaultsRequest> requests = {
+        {"Restore Defaults",
+         [](CDlgOperate* page) {
+             QTest::mouseClick(page->TabButton(CDlgOperate::kPanelConfiguration), Qt::LeftButton);
+             QTest::mouseClick(page->ConfigurationPanel()->DefaultsButton(), Qt::LeftButton);
+         }},
+        {"factory reset", [](CDlgOperate* page) { page->OnBnClickedFactoryReset(); }},
+    };
+    return requests;
 }
 
 DeviceRecord& BatchPageFixture::RecordOf(QTreeWidgetItem* item)

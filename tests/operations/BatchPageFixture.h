@@ -58,6 +58,15 @@ protected:
     // Writes bytes to a file (firmware images, configuration files).
     static void WriteFile(const std::string& path, const std::string& bytes);
 
+    // The two ways the batch page restores defaults: the configuration panel's button and the
+    // hidden factory reset. Each asks for a confirmation before its job.
+    struct DefaultsRequest
+    {
+        const char* name;
+        std::function<void(CDlgOperate*)> press;
+    };
+    static const std::vector<DefaultsRequest>& DefaultsRequests();
+
     // The simulator's log lines so far.
     std::vector<std::string> SimulatorLog() const;
 

@@ -132,4 +132,41 @@ TEST_F(ScoutlinkConnection, ALoginTheDeviceEndsClosesWithoutALogOut)
     std::remove(firmware.c_str());
 }
 
+TEST_F(ScoutlinkConnection, ALoginReadsAliveUntilItsDeviceEndsIt)
+{
+    EXPECT_EQ(ScoutlinkLoginAlive(0), 0) << "no handle";
+    EXPECT_EQ(ScoutlinkLoginAlive(987654), 0) << "a handle never given";
+    struct Case
+    {
+        const char* what;
+        std::function<void(Simulator&)> end;
+    };
+    const Case cases[] = {
+        {"reboot by another client",
+         [](Simulator&) {
+             const int other = Login(kIp);
+             EXPECT_EQ(SDK_Reboot(other), 1);
+             SDK_Logout(other);
+         }},
+        {"the device ends its sessions", [](Simulator& simulator) { simulator.endSessions(0); }},
+    };
+    const int bystander = Login(kOtherIp);
+    for (const Case& c : cases) {
+        const int handle = Login(kIp);
+        ASSERT_NE(handle, 0) << c.what;
+        EXPECT_EQ(ScoutlinkLoginAlive(handle), 1) << c.what << ": a fresh login stands";
+        c.end(*m_simulator);
+        EXPECT_TRUE(WaitUntil([handle] { return ScoutlinkLoginAlive(handle) == 0; }, 5s)) << c.what;
+        EXPECT_EQ(Connections(kIp), 0) << c.what << ": the ended connection is closed";
+        EXPECT_EQ(ScoutlinkLoginAlive(bystander), 1) << c.what << ": the other device's login stands";
+        // Ended, the handle is still known until the log-out frees it.
+        EXPECT_EQ(SDK_Logout(handle), 1) << c.what;
+        EXPECT_EQ(SDK_Logout(handle), 0) << c.what;
+        EXPECT_EQ(ScoutlinkLoginAlive(handle), 0) << c.what;
+    }
+    // A live login that was logged out reads as ended too.
+    EXPECT_EQ(SDK_Logout(bystander), 1);
+    EXPECT_EQ(ScoutlinkLoginAlive(bystander), 0);
+}
+
 } // namespace

@@ -367,6 +367,43 @@ TEST_F(ScoutlinkSession, RebootAndDefaults)
     SDK_Logout(handle);
 }
 
+TEST_F(ScoutlinkSession, ALateUserChangeAnswerAndARefusedDefaultsRequest)
+{
+    const int handle = loginOk(0);
+    m_simulator->modify(0, [](DeviceState& d) {
+        d.faults.lateType = 0x0209;
+        d.faults.lateMs = 1500;
+        d.faults.defaultsFail = true;
+    });
+    std::vector<std::uint8_t> list(SDK_USER_LIST_SIZE, 0);
+    ASSERT_EQ(SDK_GetUserList(handle, list.data(), 30000), 1);
+    const std::uint8_t* table = list.data() + SDK_USER_TABLE_OFFSET;
+    std::vector<std::uint8_t> entryNew(table, table + SDK_USER_ENTRY_SIZE);
+    std::vector<std::uint8_t> entryOld(table, table + SDK_USER_ENTRY_SIZE);
+    std::strcpy(reinterpret_cast<char*>(entryNew.data() + SDK_USER_ENTRY_PASSWORD), "Str0ng#Pass");
+    std::strcpy(reinterpret_cast<char*>(entryOld.data() + SDK_USER_ENTRY_PASSWORD), "zeduv");
+
+    // The change is made at once; its answer comes after the call gave up.
+    EXPECT_EQ(SDK_ModifyUser(handle, SDK_USER_CHANGE_PASSWORD, entryNew.data(), entryOld.data(), 500), 0);
+    EXPECT_EQ(m_simulator->snapshot(0).findUser("admin")->password, "Str0ng#Pass");
+    // Only that message type is late: another client's login is answered at once.
+    int err = 0;
+    const int other = login(m_fleet[0], "admin", "Str0ng#Pass", &err);
+    ASSERT_GT(other, 0) << "error " << err;
+
+    // A refused defaults request leaves the device's settings and the session as they were.
+    EXPECT_EQ(SDK_RestoreDefaults(other, SDK_RESTORE_KEEP_NETWORK), 0);
+    const DeviceState after = m_simulator->snapshot(0);
+    EXPECT_EQ(after.defaultsCount, 0);
+    EXPECT_EQ(after.findUser("admin")->password, "Str0ng#Pass");
+    EXPECT_EQ(ScoutlinkLoginAlive(other), 1);
+    // Every login offered is counted by its password.
+    EXPECT_EQ(after.loginsWithPassword.at("zeduv"), 1);
+    EXPECT_EQ(after.loginsWithPassword.at("Str0ng#Pass"), 1);
+    SDK_Logout(other);
+    SDK_Logout(handle);
+}
+
 TEST_F(ScoutlinkSession, ExportAndImportAConfigurationFile)
 {
     const std::string path = tempPath("export.coi");

@@ -2,6 +2,9 @@
 
 #include "CDlgTip.h"
 #include "CMyColorListCtrlEx.h"
+#include "DeviceConnections.h"
+#include "Scoutlink.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -165,4 +168,22 @@ void DeviceListFixture::ClickHeader(int column)
     ASSERT_GE(x, 0);
     ASSERT_LT(x, header->viewport()->width());
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+}
+
+void DeviceListFixture::RestartFromAnotherClient(const std::string& mac, const char* password)
+{
+    const auto index = m_simulator->indexOfMac(mac);
+    ASSERT_TRUE(index.has_value()) << mac;
+    const kestrel::devsim::DeviceState device = m_simulator->snapshot(*index);
+    char output[64] = {};
+    int error = 0;
+    const int other =
+        SDK_Login(device.ip.c_str(), device.tcpPort, "admin", password, output, &error, 0, 0, 0, 0);
+    ASSERT_NE(other, 0) << "error " << error;
+    ASSERT_EQ(SDK_Reboot(other), 1);
+    SDK_Logout(other);
+    EXPECT_EQ(m_simulator->snapshot(*index).rebootCount, device.rebootCount + 1);
+    ASSERT_TRUE(WaitUntil([&device] { return CountDeviceConnections(device.ip, device.tcpPort).open == 0; },
+                          std::chrono::seconds(5)))
+        << "this process still holds a connection to " << device.ip;
 }

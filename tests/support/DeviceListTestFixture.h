@@ -39,6 +39,10 @@ protected:
     // Column texts from the top.
     QStringList ColumnTexts(int column) const;
     void ClickHeader(int column);
+    // Restarts the device from a client of its own that logs in as "admin" with password, which
+    // ends every other session of the device; returns once this process holds no connection to it
+    // any more (the libraries close their end as soon as the device has ended it).
+    void RestartFromAnotherClient(const std::string& mac, const char* password);
 
     ProgramFolder m_folder;
     std::unique_ptr<kestrel::devsim::Simulator> m_simulator;
