@@ -87,19 +87,19 @@ int SDK_SearchDevices_v1_v3_MultiEth(void* buffer, int bufferSize, int* count, i
 int SDK_SearchDevices_v4(void* buffer, int bufferSize, int* count, int searchFlags, int timeoutMs,
                          const char* startIp, const char* endIp);
 
-// Our own addition, not one of the historical calls: ends searches early. With 1, every running
-// SDK_SearchDevices_v1_v3_MultiEth and SDK_SearchDevices_v4 returns within about 10 ms with the
-// answers that have arrived so far (1, count as found), and every search started while it stays
-// on returns at once with 1 and count 0. With 0, searches wait their whole time-out again. Safe
-// to call from any thread, for example by a window that closes while its search runs.
+// Extension: ends searches early. With 1, every running SDK_SearchDevices_v1_v3_MultiEth and
+// SDK_SearchDevices_v4 returns within about 10 ms with the answers that have arrived so far (1,
+// count as found), and every search started while it stays on returns at once with 1 and count 0.
+// With 0, searches wait their whole time-out again. Safe to call from any thread, for example by a
+// window that closes while its search runs.
 void ScoutlinkCancelSearches(int cancel);
 
-// Our own addition, not one of the historical calls: whether a login handle's connection still
-// stands. 1 while it does; 0 once the device has ended it (a reboot, a reset, an address change, or
-// another session that restarted the device), once it broke, and for a handle that was logged out
-// or never given. A login read as ended stays known until SDK_Logout, which then frees it at once
-// without waiting for the device. Never sends anything; it waits only for a call that runs on the
-// same handle meanwhile. Safe to call from any thread.
+// Extension: whether a login handle's connection still stands. 1 while it does; 0 once the device
+// has ended it (a reboot, a reset, an address change, or another session that restarted the
+// device), once it broke, and for a handle that was logged out or never given. A login read as
+// ended stays known until SDK_Logout, which then frees it at once without waiting for the device.
+// Never sends anything; it waits only for a call that runs on the same handle meanwhile. Safe to
+// call from any thread.
 int ScoutlinkLoginAlive(int loginHandle);
 
 int SDK_Login(const char* ip, int tcpPort, const char* user, const char* password, void* output, int* error,
