@@ -9,6 +9,7 @@
 #include "CxSkinButton.h"
 #include "DeviceListColumns.h"
 #include "FittingFont.h"
+#include "IpAddressField.h"
 #include "Language.h"
 #include "Scoutlink.h"
 #include "Tool.h"
@@ -171,6 +172,9 @@ void CDlgDevInfo::CreateControls()
     m_primaryDnsEdit = edit("primaryDnsEdit");
     m_secondaryDnsLabel = label("secondaryDnsLabel");
     m_secondaryDnsEdit = edit("secondaryDnsEdit");
+    for (QLineEdit* field :
+         {m_startAddressEdit, m_maskEdit, m_gatewayEdit, m_primaryDnsEdit, m_secondaryDnsEdit})
+        IpAddressField::Install(field);
     m_modifyIpButton = button("modifyIpButton");
     m_codecButton = button("codecButton");
     m_successLabel = label("successLabel");
