@@ -12,6 +12,7 @@
 #include "IpAddressField.h"
 #include "Language.h"
 #include "Scoutlink.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "ToolButtonSkin.h"
 #include "UserMessages.h"
@@ -183,8 +184,12 @@ void CDlgDevInfo::CreateControls()
     m_failureValueLabel = label("failureValueLabel");
     m_totalLabel = label("totalLabel");
     m_totalValueLabel = label("totalValueLabel");
-    for (QLabel* value : {m_successValueLabel, m_failureValueLabel, m_totalValueLabel})
+    // A count reads with its label on its left in either direction: aligned to its far side in a
+    // right-to-left language, it would stand far from the label it belongs to.
+    for (QLabel* value : {m_successValueLabel, m_failureValueLabel, m_totalValueLabel}) {
         value->setText(QStringLiteral("0"));
+        TextDirectionStyle::KeepBesideLeftNeighbour(value);
+    }
 
     m_previewArea = new QWidget(this);
     m_previewArea->setObjectName(QStringLiteral("previewArea"));
