@@ -26,8 +26,9 @@ CDlgSetSearchParam::CDlgSetSearchParam(QWidget* parent)
 
     // The box carries its own caption, as the columns page's boxes do, so that right to left its
     // box stands right of the caption like theirs; a caption of its own beside a bare box would
-    // keep the box at the left.
-    m_autoSearchCheck->setGeometry(30, 40, 324, 24);
+    // keep the box at the left. It ends where the period's list ends, so that right to left the
+    // box stands above the list's end.
+    m_autoSearchCheck->setGeometry(30, 40, 220, 24);
     m_periodLabel->setGeometry(30, 84, 120, 24);
     m_periodCombo->setGeometry(150, 82, 100, 28);
     m_minuteLabel->setGeometry(260, 84, 100, 24);
