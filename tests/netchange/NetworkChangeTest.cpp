@@ -121,6 +121,15 @@ QStringList ShownTexts()
     return texts;
 }
 
+// What a test fills into the dialog's address, mask, gateway and primary DNS fields.
+struct DialogAddresses
+{
+    const char* ip;
+    const char* mask;
+    const char* gateway;
+    const char* dns;
+};
+
 class NetworkChange : public DeviceListFixture
 {
 protected:
@@ -303,14 +312,7 @@ TEST_F(NetworkChange, CancelAndDhcpLeaveTheDeviceAlone)
 
 TEST_F(NetworkChange, DialogChecksTheAddressesBeforeSending)
 {
-    struct Case
-    {
-        const char* ip;
-        const char* mask;
-        const char* gateway;
-        const char* dns;
-    };
-    const Case refused[] = {
+    const DialogAddresses refused[] = {
         {"192.168.1.10", "255.255.255.0", "192.168.2.1", ""},
         {"192.168.1.255", "255.255.255.0", "192.168.1.1", ""},
         {"0.0.0.0", "255.255.255.0", "192.168.1.1", ""},
@@ -331,7 +333,7 @@ TEST_F(NetworkChange, DialogChecksTheAddressesBeforeSending)
     bool refusedAfterProposal = false;
     // Runs inside exec(), once the dialog is shown.
     QTimer::singleShot(0, [&] {
-        for (const Case& c : refused) {
+        for (const DialogAddresses& c : refused) {
             dialog.IpEdit()->setText(QString::fromLatin1(c.ip));
             dialog.MaskEdit()->setText(QString::fromLatin1(c.mask));
             dialog.GatewayEdit()->setText(QString::fromLatin1(c.gateway));
@@ -379,17 +381,10 @@ TEST_F(NetworkChange, DialogChecksTheAddressesBeforeSending)
 
 TEST_F(NetworkChange, DialogKeepsWhatWasTypedAndRefusesWhatIsNoAddress)
 {
-    struct Case
-    {
-        const char* ip;
-        const char* mask;
-        const char* gateway;
-        const char* dns;
-    };
     // Each row is a whole address once a fifth group or a fourth digit joins another group
     // (127.5.0.45, 127.5.0.125, 255.0.0.0, 127.0.0.11, 127.0.0.53): typed, it must stay as typed
     // and be refused.
-    const Case cases[] = {
+    const DialogAddresses cases[] = {
         {"127.5.0.4.5", "255.0.0.0", "127.0.0.1", "127.0.0.53"},
         {"127.5.0.1255", "255.0.0.0", "127.0.0.1", "127.0.0.53"},
         {"127.5.0.45", "255.0.0.0.0", "127.0.0.1", "127.0.0.53"},
@@ -400,7 +395,7 @@ TEST_F(NetworkChange, DialogKeepsWhatWasTypedAndRefusesWhatIsNoAddress)
     QStringList shownFields;
     DialogAnswerer answerer([&](CDlgModifyNetworkNew* dialog) {
         QTest::keyClicks(dialog->PasswordEdit(), QStringLiteral("zeduv"));
-        for (const Case& c : cases) {
+        for (const DialogAddresses& c : cases) {
             // The address first: its change proposes a mask and a gateway, typed over next.
             Retype(dialog->IpEdit(), QString::fromLatin1(c.ip));
             Retype(dialog->MaskEdit(), QString::fromLatin1(c.mask));
@@ -419,7 +414,7 @@ TEST_F(NetworkChange, DialogKeepsWhatWasTypedAndRefusesWhatIsNoAddress)
     Panel()->ModifyDeviceNetwork(RowOfMac(kMacV3));
     ASSERT_TRUE(answerer.Done());
     QStringList typed;
-    for (const Case& c : cases)
+    for (const DialogAddresses& c : cases)
         typed << QStringLiteral("%1|%2|%3|%4")
                      .arg(QLatin1String(c.ip), QLatin1String(c.mask), QLatin1String(c.gateway),
                           QLatin1String(c.dns));
