@@ -7,6 +7,15 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(_kestrel_warnings
     -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Wno-missing-field-initializers
     -Wshadow -Woverloaded-virtual -Wsign-conversion)
+# GCC 12's optimiser, once it inlines libstdc++'s string internals as a Release build (-O3)
+# does, reports -Wrestrict inside char_traits.h for ordinary code: "k" + std::to_string(i) is said
+# to copy overlapping memory. It is a false positive known of GCC 12, and the expression is the
+# common way to build a string, so the warning is off for that compiler alone rather than every
+# such expression contorted into a form that happens not to trip it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND _kestrel_warnings -Wno-restrict)
+endif()
 if(KESTREL_WERROR)
     list(APPEND _kestrel_warnings -Werror)
 endif()

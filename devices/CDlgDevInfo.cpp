@@ -9,8 +9,10 @@
 #include "CxSkinButton.h"
 #include "DeviceListColumns.h"
 #include "FittingFont.h"
+#include "IpAddressField.h"
 #include "Language.h"
 #include "Scoutlink.h"
+#include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "ToolButtonSkin.h"
 #include "UserMessages.h"
@@ -183,6 +185,9 @@ void CDlgDevInfo::CreateControls()
     m_primaryDnsEdit = edit("primaryDnsEdit");
     m_secondaryDnsLabel = label("secondaryDnsLabel");
     m_secondaryDnsEdit = edit("secondaryDnsEdit");
+    for (QLineEdit* field :
+         {m_startAddressEdit, m_maskEdit, m_gatewayEdit, m_primaryDnsEdit, m_secondaryDnsEdit})
+        IpAddressField::Install(field);
     m_modifyIpButton = button("modifyIpButton");
     m_codecButton = button("codecButton");
     m_successLabel = label("successLabel");
@@ -191,8 +196,12 @@ void CDlgDevInfo::CreateControls()
     m_failureValueLabel = label("failureValueLabel");
     m_totalLabel = label("totalLabel");
     m_totalValueLabel = label("totalValueLabel");
-    for (QLabel* value : {m_successValueLabel, m_failureValueLabel, m_totalValueLabel})
+    // A count reads with its label on its left in either direction: aligned to its far side in a
+    // right-to-left language, it would stand far from the label it belongs to.
+    for (QLabel* value : {m_successValueLabel, m_failureValueLabel, m_totalValueLabel}) {
         value->setText(QStringLiteral("0"));
+        TextDirectionStyle::KeepBesideLeftNeighbour(value);
+    }
 
     m_previewArea = new QWidget(this);
     m_previewArea->setObjectName(QStringLiteral("previewArea"));

@@ -330,6 +330,17 @@ QString CDlgOperate::ItemText(const DeviceRecord& record)
     return text;
 }
 
+QString CDlgOperate::ItemText(const DeviceRecord& record, const QString& suffix)
+{
+    // A status and a percentage stand behind the address in the same order in either direction.
+    return BidiText::Join(ItemText(record), QStringLiteral("  "), suffix);
+}
+
+QString CDlgOperate::ItemProgressText(const DeviceRecord& record, int progress)
+{
+    return ItemText(record, QStringLiteral("%1%").arg(progress));
+}
+
 void CDlgOperate::ClearTree()
 {
     const QSignalBlocker blocker(m_tree);
@@ -452,7 +463,7 @@ void CDlgOperate::SetItemStatus(QTreeWidgetItem* item, const char* statusKey)
     if (record == nullptr)
         return;
     const QSignalBlocker blocker(m_tree);
-    item->setText(0, BidiText::Join(ItemText(*record), QStringLiteral("  "), CLanguage::Text(statusKey)));
+    item->setText(0, ItemText(*record, CLanguage::Text(statusKey)));
 }
 
 void CDlgOperate::ResetItemTexts()

@@ -131,6 +131,9 @@ public:
     bool AllShown() const { return m_bAllShown; }
     QRect PanelRect() const { return m_panelRect; }
     static QString ItemText(const DeviceRecord& record);
+    // IP, two blanks, then the suffix: a status, or an upgrade's percentage ("127.1.0.21  70%").
+    static QString ItemText(const DeviceRecord& record, const QString& suffix);
+    static QString ItemProgressText(const DeviceRecord& record, int progress);
     // The record a device item stands for; null for the root.
     static DeviceRecord* RecordOfItem(const QTreeWidgetItem* item);
 

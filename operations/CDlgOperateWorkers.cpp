@@ -270,7 +270,7 @@ void CDlgOperate::PollUpgradeProgress()
                 m_upgradeRestarting.erase(record);
             record->statusTextChanged = 1;
             const QSignalBlocker blocker(Tree());
-            item->setText(0, ItemText(*record) + QStringLiteral("  %1%").arg(progress));
+            item->setText(0, ItemProgressText(*record, progress));
         } else if (status == ZY_UPGRADE_FINISHED) {
             // The device restarts with the new firmware: its login ended without a log-out.
             FinishUpgradeDevice(item, *record, true);

@@ -37,7 +37,12 @@ QString BidiText::Join(const QString& first, const QString& separator, const QSt
     if (!CLanguage::IsRightToLeft())
         return first + separator + second;
     const auto part = [](const QString& text) { return HasRightToLeftLetters(text) ? text : Isolated(text); };
-    return part(first) + separator + part(second);
+    const QString joined = part(first) + separator + part(second);
+    if (HasRightToLeftLetters(first) || HasRightToLeftLetters(second))
+        return joined;
+    // Without a right-to-left letter the whole would read left to right ("127.1.0.21  70%" with
+    // the address at the left), the other way round from the same parts beside a translated word.
+    return QChar(kRightToLeftIsolate) + joined + QChar(kPopDirectionalIsolate);
 }
 
 namespace {

@@ -33,6 +33,8 @@ public:
     static QString IsolateLeftToRightRuns(const QString& text);
     // Two parts read as one text, in this order: first, separator, second. When the loaded
     // language is right to left, a part without right-to-left letters (a value, an untranslated
-    // key) is isolated, so that it keeps its own order and the parts read from the right.
+    // key) is isolated, so that it keeps its own order and the parts read from the right; when
+    // neither part has right-to-left letters, the whole is a right-to-left isolate, so that its
+    // parts still read from the right.
     static QString Join(const QString& first, const QString& separator, const QString& second);
 };

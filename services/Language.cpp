@@ -104,7 +104,8 @@ const std::array<LanguageEntry, kLanguageCount>& LanguageTable()
         {19, u"Bu", u"България", u"Bu.lang", "bg"},
         {20, u"Ar", u"في اللغة العربية", u"Ar.lang", "ar", true},
         {21, u"Cs", u"Čeština", u"Cs.lang", "cs"},
-        {22, u"Sk", u"slovaščina", u"Sk.lang", "sk"},
+        // Slovene, whatever its code and file name suggest: its name and texts are Slovene.
+        {22, u"Sk", u"slovaščina", u"Sk.lang", "sl"},
         {23, u"Hbr", u"עברית", u"Hbr.lang", "he", true},
         {24, u"el", u"Ελληνικά", u"el.lang", "el"},
         {25, u"Thai", u"ไทย", u"Thai.lang", "th"},

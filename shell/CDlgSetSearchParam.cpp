@@ -12,23 +12,23 @@
 #include <QLineEdit>
 
 CDlgSetSearchParam::CDlgSetSearchParam(QWidget* parent)
-    : CDlgPage(parent), m_autoSearchCheck(new QCheckBox(this)), m_autoSearchLabel(new QLabel(this)),
-      m_periodLabel(new QLabel(this)), m_periodCombo(new QComboBox(this)), m_minuteLabel(new QLabel(this)),
-      m_minuteEdit(new QLineEdit(this))
+    : CDlgPage(parent), m_autoSearchCheck(new QCheckBox(this)), m_periodLabel(new QLabel(this)),
+      m_periodCombo(new QComboBox(this)), m_minuteLabel(new QLabel(this)), m_minuteEdit(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("CDlgSetSearchParam"));
     m_autoSearchCheck->setObjectName(QStringLiteral("autoSearchCheck"));
-    m_autoSearchLabel->setObjectName(QStringLiteral("autoSearchLabel"));
     m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
     m_periodCombo->setObjectName(QStringLiteral("periodCombo"));
     m_minuteLabel->setObjectName(QStringLiteral("minuteLabel"));
     m_minuteEdit->setObjectName(QStringLiteral("minuteEdit"));
-    // The check box's caption and the period's unit follow their controls.
-    TextDirectionStyle::KeepBesideLeftNeighbour(m_autoSearchLabel);
+    // The period's unit follows its control.
     TextDirectionStyle::KeepBesideLeftNeighbour(m_minuteLabel);
 
-    m_autoSearchCheck->setGeometry(30, 40, 20, 24);
-    m_autoSearchLabel->setGeometry(54, 40, 300, 24);
+    // The box carries its own caption, as the columns page's boxes do, so that right to left its
+    // box stands right of the caption like theirs; a caption of its own beside a bare box would
+    // keep the box at the left. It ends where the period's list ends, so that right to left the
+    // box stands above the list's end.
+    m_autoSearchCheck->setGeometry(30, 40, 220, 24);
     m_periodLabel->setGeometry(30, 84, 120, 24);
     m_periodCombo->setGeometry(150, 82, 100, 28);
     m_minuteLabel->setGeometry(260, 84, 100, 24);
@@ -63,7 +63,6 @@ void CDlgSetSearchParam::showEvent(QShowEvent* event)
             m_periodCombo->addItem(QString::number(minutes));
         m_periodCombo->setCurrentIndex(m_periodCombo->findText(QString::number(m_minutes)));
     } else {
-        m_autoSearchLabel->setEnabled(false);
         m_autoSearchCheck->setEnabled(false);
         m_autoSearchCheck->setChecked(false);
     }
@@ -88,7 +87,7 @@ void CDlgSetSearchParam::ReadPage()
 
 void CDlgSetSearchParam::UpdateLanguage()
 {
-    m_autoSearchLabel->setText(CLanguage::Text("tx.Auto_search"));
+    m_autoSearchCheck->setText(CLanguage::Text("tx.Auto_search"));
     m_periodLabel->setText(CLanguage::Text("tx.Search_period"));
     m_minuteLabel->setText(CLanguage::Text("tx.Minute"));
 }

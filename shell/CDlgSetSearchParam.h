@@ -35,7 +35,6 @@ private:
     void UpdatePeriodEnabled();
 
     QCheckBox* m_autoSearchCheck;
-    QLabel* m_autoSearchLabel;
     QLabel* m_periodLabel;
     QComboBox* m_periodCombo;
     QLabel* m_minuteLabel;

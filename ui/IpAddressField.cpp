@@ -7,9 +7,12 @@
 
 void IpAddressField::Install(QLineEdit* edit)
 {
-    // What an address control lets through while the user types; Read decides what is whole.
-    static const QRegularExpression dotted(QStringLiteral("[0-9]{0,3}(\\.[0-9]{0,3}){0,3}"));
-    edit->setValidator(new QRegularExpressionValidator(dotted, edit));
+    // What an address control lets through while the user types: digits and dots, in any number
+    // and order. Read decides what is whole. A key that would make a fifth group or a fourth digit
+    // must still show as typed: refused, the next digit would join another group and turn
+    // 1.2.3.4.5 into 1.2.3.45 or 1.2.3.2555 into 1.2.3.255, an address nobody typed.
+    static const QRegularExpression digitsAndDots(QStringLiteral("[0-9.]*"));
+    edit->setValidator(new QRegularExpressionValidator(digitsAndDots, edit));
 }
 
 bool IpAddressField::Read(const QString& text, std::uint32_t& value)

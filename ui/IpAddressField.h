@@ -12,7 +12,9 @@ class QLineEdit;
 class IpAddressField final
 {
 public:
-    // Lets the user type at most four groups of up to three digits, separated by dots.
+    // Lets the user type digits and dots only; what is typed stays as typed, so that text that is
+    // no address (five groups, a group of four digits) is refused by Read, never shortened into
+    // one.
     static void Install(QLineEdit* edit);
     // A blank field reads as 0; false for text that is not a whole dotted IPv4 address.
     static bool Read(const QString& text, std::uint32_t& value);

@@ -11,6 +11,7 @@ namespace {
 
 const QString kFsi = QString(QChar(BidiText::kFirstStrongIsolate));
 const QString kPdi = QString(QChar(BidiText::kPopDirectionalIsolate));
+const QString kRli = QString(QChar(BidiText::kRightToLeftIsolate));
 const QString kArabicVersion = QString::fromUtf8("الإصدار:");
 const QString kHebrewDays = QString::fromUtf8("ימים");
 
@@ -124,9 +125,15 @@ TEST_F(BidiTextTest, RightToLeftLanguagesIsolateTheValues)
          kFsi + QStringLiteral("30") + kPdi + QStringLiteral(" ") + kHebrewDays},
         {"fa.lang", QStringLiteral("127.1.0.21"), QStringLiteral("  "), QString::fromUtf8("موفق"),
          kFsi + QStringLiteral("127.1.0.21") + kPdi + QStringLiteral("  ") + QString::fromUtf8("موفق")},
-        // An untranslated key is isolated like a value.
+        // An untranslated key is isolated like a value; with no right-to-left letter in either
+        // part, the whole is a right-to-left isolate, so that the parts still read from the right.
         {"Ar.lang", QStringLiteral("tx.Days"), QStringLiteral(" "), QStringLiteral("8"),
-         kFsi + QStringLiteral("tx.Days") + kPdi + QStringLiteral(" ") + kFsi + QStringLiteral("8") + kPdi},
+         kRli + kFsi + QStringLiteral("tx.Days") + kPdi + QStringLiteral(" ") + kFsi + QStringLiteral("8") +
+             kPdi + kPdi},
+        // An address and a percentage, as a status stands behind an address.
+        {"fa.lang", QStringLiteral("127.1.0.21"), QStringLiteral("  "), QStringLiteral("70%"),
+         kRli + kFsi + QStringLiteral("127.1.0.21") + kPdi + QStringLiteral("  ") + kFsi +
+             QStringLiteral("70%") + kPdi + kPdi},
     };
     for (const auto& row : rows) {
         Load(row.file);

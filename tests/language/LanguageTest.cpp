@@ -81,8 +81,8 @@ TEST(LanguageTable, PersianArabicAndHebrewAreTheRightToLeftRows)
 TEST(LanguageTable, EveryRowNamesQtsLocaleOfItsLanguageAndQtsCatalogueWhereThereIsOne)
 {
     // Qt's catalogues of Debian's qt6-translations-l10n: none for European Portuguese (only
-    // Brazilian), Romanian, Estonian, Greek and Thai, which keep Qt's texts in English.
-    const std::set<int> withoutCatalogue{9, 12, 15, 24, 25};
+    // Brazilian), Romanian, Estonian, Slovene, Greek and Thai, which keep Qt's texts in English.
+    const std::set<int> withoutCatalogue{9, 12, 15, 22, 24, 25};
     for (const LanguageEntry& entry : LanguageTable()) {
         const QString name = QString::fromLatin1(entry.qtLocale);
         const QLocale locale(name);
@@ -94,8 +94,8 @@ TEST(LanguageTable, EveryRowNamesQtsLocaleOfItsLanguageAndQtsCatalogueWhereThere
     {
         int id;
         const char* locale;
-    } rows[] = {{1, "zh_CN"}, {2, "zh_TW"}, {4, "es"},  {5, "ja"},  {8, "de"},  {9, "pt_PT"},
-                {10, "tr"},   {15, "et"},   {17, "fa"}, {19, "bg"}, {23, "he"}, {25, "th"}};
+    } rows[] = {{1, "zh_CN"}, {2, "zh_TW"}, {4, "es"},  {5, "ja"},  {8, "de"},  {9, "pt_PT"}, {10, "tr"},
+                {15, "et"},   {17, "fa"},   {19, "bg"}, {22, "sl"}, {23, "he"}, {25, "th"}};
     for (const auto& row : rows)
         EXPECT_STREQ(LanguageTable()[static_cast<std::size_t>(row.id)].qtLocale, row.locale) << row.id;
     EXPECT_TRUE(QtCatalogue::PathOf(QString()).isEmpty());

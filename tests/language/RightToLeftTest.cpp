@@ -5,6 +5,7 @@
 #include "CDlgSetAbout.h"
 #include "CDlgSetting.h"
 #include "CDlgTip.h"
+#include "CDlgUpgrade.h"
 #include "CMyColorListCtrlEx.h"
 #include "CMyTreeCtrl.h"
 #include "CxSkinButton.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGlyphRun>
@@ -22,8 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -91,6 +98,88 @@ QRect InkBox(const QImage& picture)
 QImage Picture(QWidget* widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The columns in which two pictures of the same size differ.
+std::vector<bool> DifferingColumns(const QImage& one, const QImage& other)
+{
+    std::vector<bool> columns(static_cast<std::size_t>(one.width()), false);
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (one.pixel(x, y) != other.pixel(x, y))
+                columns[static_cast<std::size_t>(x)] = true;
+        }
+    }
+    return columns;
+}
+
+// The ink of a check box's caption: the box drawn with its text less the box drawn without.
+QRect CaptionInk(QCheckBox* box)
+{
+    const QImage with = Picture(box);
+    const QString caption = box->text();
+    box->setText(QString());
+    const QImage without = Picture(box);
+    box->setText(caption);
+    QRect ink;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+QRect IndicatorOf(const QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+}
+
+// A tree item's text as the tree draws it, split in two at the widest gap between its glyphs (the
+// two blanks between an address and its suffix): the ink columns of each part, in the row.
+struct DrawnParts
+{
+    Span left;
+    Span right;
+};
+
+DrawnParts DrawnItemParts(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    const QRect row = tree->visualItemRect(item);
+    const QImage with = tree->viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+    const QString text = item->text(0);
+    const QSignalBlocker blocker(tree);
+    item->setText(0, QString());
+    const QImage without = tree->viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+    item->setText(0, text);
+    const std::vector<bool> ink = DifferingColumns(with, without);
+    const auto first = std::find(ink.begin(), ink.end(), true);
+    const auto last = std::find(ink.rbegin(), ink.rend(), true);
+    if (first == ink.end())
+        return {};
+    const int from = static_cast<int>(first - ink.begin());
+    const int to = static_cast<int>(ink.rend() - last) - 1;
+    int gapStart = from;
+    int gapEnd = from;
+    for (int x = from; x <= to;) {
+        if (ink[static_cast<std::size_t>(x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (!ink[static_cast<std::size_t>(end)])
+            ++end;
+        if (end - x > gapEnd - gapStart) {
+            gapStart = x;
+            gapEnd = end;
+        }
+        x = end;
+    }
+    return {{qreal(from), qreal(gapStart - 1)}, {qreal(gapEnd), qreal(to)}};
 }
 
 class RightToLeftTest : public BatchPageFixture
@@ -408,11 +497,97 @@ TEST_F(RightToLeftTest, PagesInArabic)
         EXPECT_EQ(picture.size(), QSize(CDlgSetting::kWidth, CDlgSetting::kHeight));
         EXPECT_EQ(QColor(picture.pixel(300, 10)), QColor(49, 49, 49)) << shown.name;
     }
-    // The check box's caption stays beside its box.
-    auto* autoSearch = Child<QLabel>(settings, "autoSearchLabel");
+    // The periodic search's box stands right of its caption, as every other right-to-left check
+    // box does (here one of the columns page).
+    settings->SwitchPage(CDlgSetting::Page::DevInfo);
+    auto* column = Child<QCheckBox>(settings, "columnCheck3");
+    const QRect columnCaption = CaptionInk(column);
+    ASSERT_FALSE(columnCaption.isEmpty());
+    EXPECT_LT(columnCaption.right(), IndicatorOf(column).left());
     settings->SwitchPage(CDlgSetting::Page::SearchParam);
-    EXPECT_LE(InkBox(Picture(autoSearch)).left(), 2);
+    auto* autoSearch = Child<QCheckBox>(settings, "autoSearchCheck");
+    EXPECT_EQ(autoSearch->text(), CLanguage::Text("tx.Auto_search"));
+    const QRect autoSearchCaption = CaptionInk(autoSearch);
+    ASSERT_FALSE(autoSearchCaption.isEmpty());
+    const QRect autoSearchBox = IndicatorOf(autoSearch);
+    EXPECT_LT(autoSearchCaption.right(), autoSearchBox.left());
+    // Beside it, not across the page.
+    EXPECT_LE(autoSearchBox.left() - autoSearchCaption.right(), 12);
     settings->OnBnClickedCancel();
+}
+
+TEST_F(RightToLeftTest, EachCountOfTheRangeStandsBesideItsOwnLabel)
+{
+    OpenBatch();
+    m_window->MainMenu()->OnBnClickedDevInfo();
+    SetLanguage(kArabic);
+    CDlgDevInfo* panel = Panel();
+    const std::pair<const char*, const char*> pairs[] = {{"successLabel", "successValueLabel"},
+                                                         {"failureLabel", "failureValueLabel"},
+                                                         {"totalLabel", "totalValueLabel"}};
+    for (const auto& [labelName, valueName] : pairs) {
+        auto* label = Child<QLabel>(panel, labelName);
+        auto* value = Child<QLabel>(panel, valueName);
+        ASSERT_TRUE(BidiText::HasRightToLeftLetters(label->text())) << labelName;
+        ASSERT_EQ(value->text(), QStringLiteral("0")) << valueName;
+        // Both texts in the panel's coordinates: the label's runs from its right, against the
+        // value; the value's starts there, no further off than the two controls stand apart.
+        const QRect labelInk = InkBox(Picture(label)).translated(label->pos());
+        const QRect valueInk = InkBox(Picture(value)).translated(value->pos());
+        const int controlsApart = value->x() - (label->x() + label->width());
+        EXPECT_GE(labelInk.right(), label->x() + label->width() - 3) << labelName;
+        EXPECT_GT(valueInk.left(), labelInk.right()) << valueName;
+        EXPECT_LE(valueInk.left() - labelInk.right(), controlsApart + 6) << valueName;
+        EXPECT_LE(std::abs(valueInk.center().y() - labelInk.center().y()), 6) << valueName;
+    }
+    Shot(m_window.get(), "device-list-counts");
+}
+
+TEST_F(RightToLeftTest, BatchTreeRowsReadTheSameWayWithAStatusOrAPercentage)
+{
+    OpenBatch();
+    SetLanguage(kArabic);
+    m_window->MainMenu()->OnBnClickedOperate();
+    // The poll runs often; the recorder's upgrade stalls at 65 % and stays there until the stall
+    // check, fired by hand at the end, fails it.
+    Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
+    Page()->Timers().killTimer(CDlgOperate::kStallTimerId);
+    QTemporaryDir folder;
+    const std::string firmware = folder.filePath(QStringLiteral("fw.upf")).toStdString();
+    WriteFile(firmware, std::string(8192, '\x33'));
+    Check({kMac1, kMacRecorder});
+    Page()->UpgradePanel()->PathEdit()->setText(QString::fromStdString(firmware));
+    CDlgTip::setNextAnswer(1);
+    Page()->UpgradePanel()->OnBnClickedUpgrade();
+    const QString succeeded = CLanguage::Text("tx.success");
+    ASSERT_TRUE(BidiText::HasRightToLeftLetters(succeeded));
+    ASSERT_TRUE(WaitUntil([&] {
+        return ItemText(kMacRecorder).contains(QStringLiteral("65%")) && ItemText(kMac1).endsWith(succeeded);
+    }));
+    Shot(m_window.get(), "batch-upgrade");
+
+    // In either row the address reads first, at the right, its suffix left of it.
+    auto* tree = Page()->findChild<CMyTreeCtrl*>();
+    ASSERT_NE(tree, nullptr);
+    const QFontMetricsF metrics(tree->font());
+    const struct
+    {
+        const char* mac;
+        const char* ip;
+        QString suffix;
+    } rows[] = {{kMac1, "127.1.0.21", succeeded}, {kMacRecorder, "127.1.0.24", QStringLiteral("65%")}};
+    for (const auto& row : rows) {
+        const DrawnParts parts = DrawnItemParts(tree, ItemOf(row.mac));
+        const qreal address = metrics.horizontalAdvance(QString::fromLatin1(row.ip));
+        const qreal suffix = metrics.horizontalAdvance(row.suffix);
+        EXPECT_NEAR(parts.right.right - parts.right.left + 1, address, 4) << row.ip;
+        EXPECT_NEAR(parts.left.right - parts.left.left + 1, suffix, 4) << row.ip;
+    }
+
+    CDlgTip::setNextAnswer(1); // end box
+    Page()->Timers().fire(CDlgOperate::kStallTimerId);
+    Page()->Timers().fire(CDlgOperate::kStallTimerId);
+    EXPECT_FALSE(Page()->IsBusy());
 }
 
 } // namespace

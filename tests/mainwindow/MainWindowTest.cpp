@@ -373,7 +373,7 @@ TEST_F(MainWindowTest, LanguageChosenInSettingsRetextsEveryPageAndIsWritten)
     EXPECT_EQ(Child<QLabel>(setting, "captionLabel")->text(), CLanguage::Text("tx.Sys_set"));
     EXPECT_EQ(Child<QLabel>(setting, "languageLabel")->text(), CLanguage::Text("tx.Language"));
     EXPECT_EQ(Child<QCheckBox>(setting, "columnCheck3")->text(), CLanguage::Text("ck.Type"));
-    EXPECT_EQ(Child<QLabel>(setting, "autoSearchLabel")->text(), CLanguage::Text("tx.Auto_search"));
+    EXPECT_EQ(Child<QCheckBox>(setting, "autoSearchCheck")->text(), CLanguage::Text("tx.Auto_search"));
     EXPECT_EQ(setting->PageTree()->topLevelItem(0)->child(0)->text(0), CLanguage::Text("tx.Set_lang"));
     EXPECT_EQ(Child<CxSkinButton>(setting, "okButton")->Caption(), CLanguage::Text("tx.OK"));
 

@@ -32,6 +32,7 @@ namespace {
 constexpr int kGerman = 8;
 constexpr int kRomanian = 12; // Qt has no catalogue of it
 constexpr int kPersian = 17;
+constexpr int kSlovene = 22; // Qt has a catalogue of Slovak, none of Slovene
 
 // What the user reads in a file dialog, without the mnemonic marks.
 struct DialogTexts
@@ -119,6 +120,7 @@ TEST_F(QtTextsTest, FileDialogSpeaksTheChosenLanguageOrEnglishWhereQtHasNoCatalo
         {kEnglish, "English", "Look in:", "File name:", "Files of type:", "Open", "Cancel"},
         {kGerman, "German", "Suchen in:", "Dateiname:", "Dateien des Typs:", "Öffnen", "Abbrechen"},
         {kRomanian, "Romanian", "Look in:", "File name:", "Files of type:", "Open", "Cancel"},
+        {kSlovene, "Slovene", "Look in:", "File name:", "Files of type:", "Open", "Cancel"},
         {kGerman, "German-again", "Suchen in:", "Dateiname:", "Dateien des Typs:", "Öffnen", "Abbrechen"},
         {kEnglish, "English-again", "Look in:", "File name:", "Files of type:", "Open", "Cancel"},
     };

@@ -3,6 +3,7 @@
 #include "CDlgSetLanguage.h"
 #include "CDlgSetSearchParam.h"
 #include "CPictureEx.h"
+#include "Language.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,7 +109,8 @@ TEST(SettingsSearchPage, EmptyPeriodListDisablesAutoSearch)
     auto* box = page->findChild<QCheckBox*>(QStringLiteral("autoSearchCheck"));
     EXPECT_FALSE(box->isEnabled());
     EXPECT_FALSE(box->isChecked());
-    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("autoSearchLabel"))->isEnabled());
+    // Its caption is the box's own: disabled with it.
+    EXPECT_EQ(box->text(), CLanguage::Text("tx.Auto_search"));
     EXPECT_FALSE(page->findChild<QComboBox*>(QStringLiteral("periodCombo"))->isEnabled());
     page->ReadPage();
     EXPECT_EQ(page->Periodic(), 0);

@@ -121,6 +121,15 @@ QStringList ShownTexts()
     return texts;
 }
 
+// What a test fills into the dialog's address, mask, gateway and primary DNS fields.
+struct DialogAddresses
+{
+    const char* ip;
+    const char* mask;
+    const char* gateway;
+    const char* dns;
+};
+
 class NetworkChange : public DeviceListFixture
 {
 protected:
@@ -303,14 +312,7 @@ TEST_F(NetworkChange, CancelAndDhcpLeaveTheDeviceAlone)
 
 TEST_F(NetworkChange, DialogChecksTheAddressesBeforeSending)
 {
-    struct Case
-    {
-        const char* ip;
-        const char* mask;
-        const char* gateway;
-        const char* dns;
-    };
-    const Case refused[] = {
+    const DialogAddresses refused[] = {
         {"192.168.1.10", "255.255.255.0", "192.168.2.1", ""},
         {"192.168.1.255", "255.255.255.0", "192.168.1.1", ""},
         {"0.0.0.0", "255.255.255.0", "192.168.1.1", ""},
@@ -331,7 +333,7 @@ TEST_F(NetworkChange, DialogChecksTheAddressesBeforeSending)
     bool refusedAfterProposal = false;
     // Runs inside exec(), once the dialog is shown.
     QTimer::singleShot(0, [&] {
-        for (const Case& c : refused) {
+        for (const DialogAddresses& c : refused) {
             dialog.IpEdit()->setText(QString::fromLatin1(c.ip));
             dialog.MaskEdit()->setText(QString::fromLatin1(c.mask));
             dialog.GatewayEdit()->setText(QString::fromLatin1(c.gateway));
@@ -375,6 +377,58 @@ TEST_F(NetworkChange, DialogChecksTheAddressesBeforeSending)
     EXPECT_EQ(dialog.record.password, std::string(96, 'p')) << "cut to the packet's field";
     // Nothing was sent.
     EXPECT_EQ(SimIp(kMacV3), "127.5.0.1");
+}
+
+TEST_F(NetworkChange, DialogKeepsWhatWasTypedAndRefusesWhatIsNoAddress)
+{
+    // Each row is a whole address once a fifth group or a fourth digit joins another group
+    // (127.5.0.45, 127.5.0.125, 255.0.0.0, 127.0.0.11, 127.0.0.53): typed, it must stay as typed
+    // and be refused.
+    const DialogAddresses cases[] = {
+        {"127.5.0.4.5", "255.0.0.0", "127.0.0.1", "127.0.0.53"},
+        {"127.5.0.1255", "255.0.0.0", "127.0.0.1", "127.0.0.53"},
+        {"127.5.0.45", "255.0.0.0.0", "127.0.0.1", "127.0.0.53"},
+        {"127.5.0.45", "255.0.0.0", "127.0.0.1.1", "127.0.0.53"},
+        {"127.5.0.45", "255.0.0.0", "127.0.0.1", "127.0.0.5.3"},
+    };
+    int refused = 0;
+    QStringList shownFields;
+    DialogAnswerer answerer([&](CDlgModifyNetworkNew* dialog) {
+        QTest::keyClicks(dialog->PasswordEdit(), QStringLiteral("zeduv"));
+        for (const DialogAddresses& c : cases) {
+            // The address first: its change proposes a mask and a gateway, typed over next.
+            Retype(dialog->IpEdit(), QString::fromLatin1(c.ip));
+            Retype(dialog->MaskEdit(), QString::fromLatin1(c.mask));
+            Retype(dialog->GatewayEdit(), QString::fromLatin1(c.gateway));
+            Retype(dialog->PrimaryDnsEdit(), QString::fromLatin1(c.dns));
+            shownFields << dialog->IpEdit()->text() + QLatin1Char('|') + dialog->MaskEdit()->text() +
+                               QLatin1Char('|') + dialog->GatewayEdit()->text() + QLatin1Char('|') +
+                               dialog->PrimaryDnsEdit()->text();
+            CDlgTip::setNextAnswer(1);
+            ClickOk(dialog);
+            if (dialog->isVisible())
+                ++refused;
+        }
+        QTest::mouseClick(dialog->CloseButton(), Qt::LeftButton);
+    });
+    Panel()->ModifyDeviceNetwork(RowOfMac(kMacV3));
+    ASSERT_TRUE(answerer.Done());
+    QStringList typed;
+    for (const DialogAddresses& c : cases)
+        typed << QStringLiteral("%1|%2|%3|%4")
+                     .arg(QLatin1String(c.ip), QLatin1String(c.mask), QLatin1String(c.gateway),
+                          QLatin1String(c.dns));
+    EXPECT_EQ(shownFields, typed);
+    EXPECT_EQ(refused, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(ShownTexts(), QStringList(static_cast<qsizetype>(std::size(cases)), Lang("info.IP_set_error")));
+    // The device kept its addresses.
+    const DeviceState device = m_simulator->snapshot(SimIndex(kMacV3));
+    EXPECT_EQ(device.ip, "127.5.0.1");
+    EXPECT_EQ(device.netmask, "255.0.0.0");
+    EXPECT_EQ(device.gateway, "127.0.0.1");
+    EXPECT_EQ(device.dns1, "127.0.0.53");
+    EXPECT_EQ(Record(kMacV3).ip, "127.5.0.1");
+    EXPECT_EQ(Cell(RowOfMac(kMacV3), 1), QStringLiteral("127.5.0.1"));
 }
 
 TEST_F(NetworkChange, RangeInDisplayOrder)
@@ -470,13 +524,24 @@ TEST_F(NetworkChange, RangesRefusedBeforeAnythingIsSent)
         {"start outside the gateway's subnet", "192.168.1.127", "255.255.255.128", "192.168.1.129", ""},
         {"mask with a hole", "127.5.0.100", "255.0.255.0", "127.0.0.1", ""},
         {"no gateway", "127.5.0.100", "255.0.0.0", "", ""},
-        {"DNS not an address", "127.5.0.100", "255.0.0.0", "127.0.0.1", "dns"},
+        {"DNS not an address", "127.5.0.100", "255.0.0.0", "127.0.0.1", "8.8"},
+        // Typed as they stand, never joined into a whole address (127.5.0.15, 127.5.0.100,
+        // 255.0.0.0, 127.0.0.11, 127.0.0.53).
+        {"start with a fifth group", "127.5.0.1.5", "255.0.0.0", "127.0.0.1", ""},
+        {"start with a group of four digits", "127.5.0.1005", "255.0.0.0", "127.0.0.1", ""},
+        {"mask with a fifth group", "127.5.0.100", "255.0.0.0.0", "127.0.0.1", ""},
+        {"gateway with a fifth group", "127.5.0.100", "255.0.0.0", "127.0.0.1.1", ""},
+        {"DNS with a fifth group", "127.5.0.100", "255.0.0.0", "127.0.0.1", "127.0.0.5.3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CDlgTip::clearShownMessages();
         FillRange(QString::fromLatin1(c.start), QString::fromLatin1(c.mask), QString::fromLatin1(c.gateway),
                   QString::fromLatin1(c.dns));
+        EXPECT_EQ(Field("startAddressEdit")->text(), QString::fromLatin1(c.start));
+        EXPECT_EQ(Field("maskEdit")->text(), QString::fromLatin1(c.mask));
+        EXPECT_EQ(Field("gatewayEdit")->text(), QString::fromLatin1(c.gateway));
+        EXPECT_EQ(Field("primaryDnsEdit")->text(), QString::fromLatin1(c.dns));
         CDlgTip::setNextAnswer(1);
         ClickModifyIp();
         EXPECT_EQ(ShownTexts(), QStringList{Lang("info.IP_set_error")});
@@ -485,6 +550,13 @@ TEST_F(NetworkChange, RangesRefusedBeforeAnythingIsSent)
     EXPECT_EQ(SimIp(kMacV3), "127.5.0.1");
     EXPECT_EQ(SimIp(kMacV2), "127.5.0.2");
     EXPECT_EQ(SimIp(kMacRecorder), "127.5.0.3");
+
+    // The range's fields take digits and dots only, like every address field.
+    for (const char* name :
+         {"startAddressEdit", "maskEdit", "gatewayEdit", "primaryDnsEdit", "secondaryDnsEdit"}) {
+        Retype(Field(name), QStringLiteral("dns-1.2"));
+        EXPECT_EQ(Field(name)->text(), QStringLiteral("1.2")) << name;
+    }
 }
 
 TEST_F(NetworkChange, CopyCellAndSelectAll)

@@ -396,6 +396,11 @@ TEST_F(ChannelSettingTest, TheCameraAddressIsAnAddressFieldAndThePortStaysInRang
         {"192.168.1", "192.168.1", "SaveFail", "127.0.9.5"},
         {"300.1.2.3", "300.1.2.3", "SaveFail", "127.0.9.5"},
         {"127..9.5", "127..9.5", "SaveFail", "127.0.9.5"},
+        // A fifth group or a fourth digit stays as typed and is refused: it never joins another
+        // group to make an address nobody typed (1.2.3.45, 1.2.3.255).
+        {"1.2.3.4.5", "1.2.3.4.5", "SaveFail", "127.0.9.5"},
+        {"1.2.3.2555", "1.2.3.2555", "SaveFail", "127.0.9.5"},
+        {"1234.2.3.4", "1234.2.3.4", "SaveFail", "127.0.9.5"},
         // A name cannot be typed into the field at all: it stays blank, the empty address.
         {"camera-in-the-hall", "", "SaveSuccess", ""},
     };

@@ -29,6 +29,9 @@ TEST(IpAddressField, ReadsWholeDottedAddressesAndStoresThemPlain)
         {"camera-in-the-hall", false, 0, ""},
         {"192.168..1", false, 0, ""},
         {"1234.1.1.1", false, 0, ""},
+        {"1.2.3.2555", false, 0, ""},
+        {"1.2.3.4.5", false, 0, ""},
+        {"1.2.3.4.", false, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -49,16 +52,13 @@ TEST(IpAddressField, TypingKeepsDigitsAndDotsOnly)
         const char* typed;
         const char* shown;
     };
-    // What cannot become part of an address is refused key by key; what is still incomplete
-    // stays for Read to refuse.
+    // What cannot become part of an address is refused key by key; digits and dots stay as typed,
+    // also where they are no address, for Read to refuse: a fifth group or a fourth digit never
+    // joins another group.
     const Case cases[] = {
-        {"camera-in-the-hall", ""},
-        {"192.168.1", "192.168.1"},
-        {"300.1.2.3", "300.1.2.3"},
-        {"1.2.3.4.5", "1.2.3.45"},
-        {"1234", "123"},
-        {"10.0.0.1 ", "10.0.0.1"},
-        {"127..9.5", "127..9.5"},
+        {"camera-in-the-hall", ""}, {"192.168.1", "192.168.1"},   {"300.1.2.3", "300.1.2.3"},
+        {"1.2.3.4.5", "1.2.3.4.5"}, {"1.2.3.2555", "1.2.3.2555"}, {"1234", "1234"},
+        {"10.0.0.1 ", "10.0.0.1"},  {"127..9.5", "127..9.5"},
     };
     for (const Case& c : cases) {
         QLineEdit edit;

@@ -1,5 +1,7 @@
 #include "ConfigSamples.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,14 +24,18 @@ Bytes Body(int type, const Bytes& fields, std::uint8_t version = 1)
 
 Bytes Field(std::uint16_t tag, std::uint8_t kind, const Bytes& value, std::uint32_t length)
 {
-    Bytes out = {static_cast<std::uint8_t>(tag >> 8),
-                 static_cast<std::uint8_t>(tag),
-                 kind,
-                 static_cast<std::uint8_t>(length >> 24),
-                 static_cast<std::uint8_t>(length >> 16),
-                 static_cast<std::uint8_t>(length >> 8),
-                 static_cast<std::uint8_t>(length)};
-    out.insert(out.end(), value.begin(), value.end());
+    // Sized once and filled in place: appending an empty value to a vector built from a brace
+    // list draws a bogus out-of-bounds warning from GCC 12's optimiser.
+    constexpr std::size_t kHeaderSize = 7;
+    Bytes out(kHeaderSize + value.size());
+    out[0] = static_cast<std::uint8_t>(tag >> 8);
+    out[1] = static_cast<std::uint8_t>(tag);
+    out[2] = kind;
+    out[3] = static_cast<std::uint8_t>(length >> 24);
+    out[4] = static_cast<std::uint8_t>(length >> 16);
+    out[5] = static_cast<std::uint8_t>(length >> 8);
+    out[6] = static_cast<std::uint8_t>(length);
+    std::copy(value.begin(), value.end(), out.begin() + kHeaderSize);
     return out;
 }
 
