@@ -58,11 +58,14 @@ int DeviceSession::Open(int timeoutMs)
     std::unique_lock lock(m_mutex, std::defer_lock);
     if (!lock.try_lock_until(deadline))
         return ZY_ERR_TIMEOUT;
-    if (m_transport && m_generation == ZYDeviceTransportGeneration() && m_transport->IsOpen()) {
-        m_lastUse = Clock::now();
-        return ZY_OK;
-    }
-    return ConnectLocked(deadline);
+    // A second login on the standing link would be refused as a repeated one, so the password is
+    // checked on a link of its own, which then takes the standing one's place.
+    const int rc = ConnectLocked(deadline);
+    if (rc == ZY_OK)
+        m_standing = true;
+    else if (rc == ZY_ERR_LOGIN)
+        m_standing = false;
+    return rc;
 }
 
 int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t>& body,

@@ -5,14 +5,16 @@
 #include "wire/LinkWatch.h"
 #include "wire/TurnLock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 // The session with one device for one user name and password, shared by every open of them: at
-// most one link at a time, used by one request at a time. The link is made at the open, kept while
-// calls come, and closed after kIdleCloseMs without one; the next call makes it again. A link
+// most one link at a time, used by one request at a time. Each open logs in on a new link that
+// replaces the standing one, so that the device checks the password every time. The link is kept
+// while calls come, and closed after kIdleCloseMs without one; the next call makes it again. A link
 // that broke (the device ended it, or an answer broke the stream) has already closed its socket;
 // it fails every call at once until the next open, or until it idles out like any other.
 class DeviceSession final : public kestrel::wire::LinkWatch::Owner,
@@ -26,8 +28,11 @@ public:
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
-    // Keeps a standing link of the current transport factory, or makes a new one; within timeoutMs.
+    // Logs in on a new link in place of the standing one; within timeoutMs.
     int Open(int timeoutMs);
+    // Whether the last open that ended found the login good; a refused login clears it, an open that
+    // could not reach the device leaves it as it was.
+    bool Standing() const { return m_standing.load(); }
     // Remakes a link closed for idleness first; the whole of it within timeoutMs.
     int Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
                 std::vector<std::uint8_t>& answer, int timeoutMs);
@@ -49,4 +54,5 @@ private:
     unsigned m_generation = 0;
     Clock::time_point m_lastUse;
     std::uint64_t m_watchId = 0;
+    std::atomic<bool> m_standing{false};
 };

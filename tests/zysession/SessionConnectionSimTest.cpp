@@ -3,7 +3,6 @@
 // device has ended it, and calls that go on working across both.
 
 #include "CZYChnOSDCfg.h"
-#include "CZYDeviceInfo.h"
 #include "CZYUrl.h"
 #include "DeviceConnections.h"
 #include "DeviceSession.h"
@@ -37,17 +36,9 @@ protected:
         DeviceSession::SetIdleCloseMs(0);
         SimulatorFixture::TearDown();
     }
-
-    static int Connections(const std::string& ip) { return CountDeviceConnections(ip, kPort).open; }
-
-    static int ReadInfo(ZYHANDLE session)
-    {
-        CZYDeviceInfo info;
-        return ZYDeviceIoControl(session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, 5000);
-    }
 };
 
-TEST_F(SessionConnectionSimTest, OpensOfOneLoginShareOneConnection)
+TEST_F(SessionConnectionSimTest, OpensOfOneLoginEachLogInAndShareOneConnection)
 {
     DeviceSession::SetIdleCloseMs(60000);
     const ZYHANDLE first = Open(kCameraIp);
@@ -61,7 +52,7 @@ TEST_F(SessionConnectionSimTest, OpensOfOneLoginShareOneConnection)
         EXPECT_EQ(ReadInfo(again), ZY_OK);
     }
     EXPECT_EQ(Connections(kCameraIp), 1);
-    EXPECT_EQ(Device(0).loginCount, 1) << "the opens after the first log in no more";
+    EXPECT_EQ(Device(0).loginCount, 21) << "every open has the device check its password";
 
     const ZYHANDLE recorder = Open(kRecorderIp);
     EXPECT_NE(recorder, first);
