@@ -83,9 +83,9 @@ constexpr int ZY_DEFAULT_TIMEOUT_MS = 5000;
 // and null. Every open logs in again, so a password the device no longer takes is refused however
 // recently it worked. Opens of one device, user name and password give the same handle and share
 // one TCP connection: each open's login replaces it, it is kept while calls come, closed once it
-// has idled a few seconds, and made again by the next call. A failed open keeps nothing of its
-// URL; a refused login also ends the session that its device, user name and password had, whose
-// handle is then no longer valid.
+// has idled a few seconds, and made again by the next call, also after the device ended it. A
+// failed open keeps nothing of its URL; a refused login also ends the session that its device,
+// user name and password had, whose handle is then no longer valid.
 int ZYDeviceOpen(ZYHANDLE* session, const CZYUrl& url, int reserved = 0, void* reserved2 = nullptr);
 
 // Runs one command of ZYCommand. A read passes null and the object to fill (which may carry the
