@@ -1,5 +1,6 @@
 // Session calls on loopback: the time of ZYDeviceIoControl reads and writes against a simulated
-// recorder, of opening a session (connect and login), and of opening one that stands already.
+// recorder, of opening a session (connect and login), and of opening one that stands already, which
+// logs in again on a new link that takes the standing one's place.
 //
 //   session_call_bench [calls=2000]
 //
@@ -30,7 +31,7 @@ void Report(const char* name, std::vector<double>& ms, int failures)
     const auto at = [&](double q) {
         return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
     };
-    std::printf("%-28s %6zu %9.3f %9.3f %9.3f %9.3f %8d\n", name, ms.size(), at(0.0), at(0.5), at(0.99),
+    std::printf("%-40s %6zu %9.3f %9.3f %9.3f %9.3f %8d\n", name, ms.size(), at(0.0), at(0.5), at(0.99),
                 ms.back(), failures);
     bench::Figure(name, bench::Format("median %.3f ms, p99 %.3f ms over %zu calls, %d failed", at(0.5),
                                       at(0.99), ms.size(), failures));
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const CZYUrl url("zoxa://admin:p@@ss@127.50.0.1:9600/");
-    std::printf("%-28s %6s %9s %9s %9s %9s %8s\n", "call (ms)", "calls", "min", "median", "p99", "max",
+    std::printf("%-40s %6s %9s %9s %9s %9s %8s\n", "call (ms)", "calls", "min", "median", "p99", "max",
                 "failed");
     int failed = 0;
     int opener = 0;
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "session_call_bench: cannot open the measured session\n");
         return 1;
     }
-    failed += Measure("open of a standing session", opens, [&] {
+    failed += Measure("open of a standing session (new login)", opens, [&] {
         ZYHANDLE again = 0;
         return ZYDeviceOpen(&again, url, 0, nullptr);
     });

@@ -52,17 +52,25 @@ int DeviceSession::ConnectLocked(Clock::time_point deadline)
     return ZY_OK;
 }
 
+bool DeviceSession::LinkStandsLocked() const
+{
+    return m_transport && m_generation == ZYDeviceTransportGeneration() && m_transport->IsOpen();
+}
+
 int DeviceSession::Open(int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(m_mutex, std::defer_lock);
     if (!lock.try_lock_until(deadline))
         return ZY_ERR_TIMEOUT;
-    if (m_transport && m_generation == ZYDeviceTransportGeneration() && m_transport->IsOpen()) {
-        m_lastUse = Clock::now();
-        return ZY_OK;
-    }
-    return ConnectLocked(deadline);
+    // A second login on the standing link would be refused as a repeated one, so the password is
+    // checked on a link of its own, which then takes the standing one's place.
+    const int rc = ConnectLocked(deadline);
+    if (rc == ZY_OK)
+        m_standing = true;
+    else if (rc == ZY_ERR_LOGIN)
+        m_standing = false;
+    return rc;
 }
 
 int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
@@ -78,7 +86,9 @@ int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t
             return ZY_ERR_TIMEOUT;
         waited = true;
     }
-    if (!m_transport) {
+    // Nothing of this request has gone out yet, so a link that idled out, that the device ended
+    // (a restart, a reset, a new address) or that an earlier call broke is simply made again.
+    if (!LinkStandsLocked()) {
         const int rc = ConnectLocked(deadline);
         if (rc != ZY_OK)
             return rc;
@@ -88,7 +98,12 @@ int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t
     if (left <= 0)
         return ZY_ERR_TIMEOUT;
     const int rc = m_transport->Request(command, body, answer, left);
-    m_lastUse = Clock::now();
+    // A link that broke during the call may have carried the request to the device already: it is
+    // not sent again, and the dead link goes at once instead of waiting out its idle time.
+    if (m_transport->IsOpen())
+        m_lastUse = Clock::now();
+    else
+        DropLinkLocked();
     return rc;
 }
 

@@ -5,16 +5,17 @@
 #include "wire/LinkWatch.h"
 #include "wire/TurnLock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 // The session with one device for one user name and password, shared by every open of them: at
-// most one link at a time, used by one request at a time. The link is made at the open, kept while
-// calls come, and closed after kIdleCloseMs without one; the next call makes it again. A link
-// that broke (the device ended it, or an answer broke the stream) has already closed its socket;
-// it fails every call at once until the next open, or until it idles out like any other.
+// most one link at a time, used by one request at a time. Each open logs in on a new link that
+// replaces the standing one, so that the device checks the password every time. The link is kept
+// while calls come and closed after kIdleCloseMs without one. A call that finds no link standing
+// (closed for idleness, ended by the device, or broken by an earlier call) makes a new one first.
 class DeviceSession final : public kestrel::wire::LinkWatch::Owner,
                             public std::enable_shared_from_this<DeviceSession>
 {
@@ -26,9 +27,13 @@ public:
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
-    // Keeps a standing link of the current transport factory, or makes a new one; within timeoutMs.
+    // Logs in on a new link in place of the standing one; within timeoutMs.
     int Open(int timeoutMs);
-    // Remakes a link closed for idleness first; the whole of it within timeoutMs.
+    // Whether the last open that ended found the login good; a refused login clears it, an open that
+    // could not reach the device leaves it as it was.
+    bool Standing() const { return m_standing.load(); }
+    // Makes a new link first when none stands; the whole of it within timeoutMs. A request whose
+    // link broke during the call is not sent again: the call fails and lets the link go.
     int Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
                 std::vector<std::uint8_t>& answer, int timeoutMs);
 
@@ -42,6 +47,8 @@ private:
 
     int ConnectLocked(Clock::time_point deadline);
     void DropLinkLocked();
+    // A link of the current transport factory that the device has not ended.
+    bool LinkStandsLocked() const;
 
     const CZYUrl m_url;
     kestrel::wire::TurnLock m_mutex;
@@ -49,4 +56,5 @@ private:
     unsigned m_generation = 0;
     Clock::time_point m_lastUse;
     std::uint64_t m_watchId = 0;
+    std::atomic<bool> m_standing{false};
 };

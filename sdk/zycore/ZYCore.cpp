@@ -1,52 +1,17 @@
 #include "ZYCore.h"
 
 #include "DeviceSession.h"
+#include "DeviceSessionTable.h"
 #include "UpgradeSession.h"
 #include "ZYCommandTable.h"
 #include "ZYHandleTable.h"
 #include "ZYWireCommands.h"
 
 #include <array>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 
 namespace {
-
-ZYHandleTable<DeviceSession>& Sessions()
-{
-    static ZYHandleTable<DeviceSession> table;
-    return table;
-}
-
-// One session, and one handle, per device, user name and password: every open of them shares it.
-class SessionKeys final
-{
-public:
-    std::shared_ptr<DeviceSession> Find(const CZYUrl& url, ZYHANDLE& handle)
-    {
-        const std::string key = url.GetHost() + '\n' + std::to_string(url.GetPort()) + '\n' + url.GetUser() +
-                                '\n' + url.GetPassword();
-        std::lock_guard lock(m_mutex);
-        auto it = m_handles.find(key);
-        if (it == m_handles.end()) {
-            auto session = std::make_shared<DeviceSession>(url);
-            it = m_handles.emplace(key, Sessions().Add(session)).first;
-        }
-        handle = it->second;
-        return Sessions().Find(handle);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::string, ZYHANDLE> m_handles;
-};
-
-SessionKeys& Keys()
-{
-    static SessionKeys keys;
-    return keys;
-}
 
 ZYHandleTable<UpgradeSession>& Upgrades()
 {
@@ -68,18 +33,13 @@ int ZYDeviceOpen(ZYHANDLE* session, const CZYUrl& url, int /*reserved*/, void* /
     *session = 0;
     if (!url.IsValid())
         return ZY_ERR_INVALID_URL;
-    ZYHANDLE handle = 0;
-    const std::shared_ptr<DeviceSession> device = Keys().Find(url, handle);
-    const int rc = device->Open(ZY_DEFAULT_TIMEOUT_MS);
-    if (rc == ZY_OK)
-        *session = handle;
-    return rc;
+    return DeviceSessionTable::Instance().Open(url, ZY_DEFAULT_TIMEOUT_MS, *session);
 }
 
 int ZYDeviceIoControl(ZYHANDLE session, unsigned int command, IZYConfig* input, IZYConfig* output,
                       int timeoutMs)
 {
-    std::shared_ptr<DeviceSession> device = Sessions().Find(session);
+    std::shared_ptr<DeviceSession> device = DeviceSessionTable::Instance().Find(session);
     if (!device)
         return ZY_ERR_INVALID_HANDLE;
     const ZYCommandTable::Entry* entry = ZYCommandTable::Find(command);
@@ -106,7 +66,7 @@ int ZYDeviceIoControl(ZYHANDLE session, unsigned int command, IZYConfig* input, 
 int ZYDevicePTZControl(ZYHANDLE session, int command, int channel, int param1, int param2, int /*reserved*/,
                        int stop)
 {
-    std::shared_ptr<DeviceSession> device = Sessions().Find(session);
+    std::shared_ptr<DeviceSession> device = DeviceSessionTable::Instance().Find(session);
     if (!device)
         return ZY_ERR_INVALID_HANDLE;
     if (channel < 0)

@@ -80,9 +80,12 @@ constexpr int ZY_DEFAULT_TIMEOUT_MS = 5000;
 
 // Opens a session with the device of a zoxa URL, logging in with its user name and password.
 // 0 with a non-zero handle; otherwise an error and *session = 0. The two reserved arguments are 0
-// and null. Every open of one device, user name and password gives the same handle, which stays
-// valid for the life of the process, and shares one TCP connection: kept while calls come, closed
-// once it has idled a few seconds, and made again by the next call.
+// and null. Every open logs in again, so a password the device no longer takes is refused however
+// recently it worked. Opens of one device, user name and password give the same handle and share
+// one TCP connection: each open's login replaces it, it is kept while calls come, closed once it
+// has idled a few seconds, and made again by the next call, also after the device ended it. A
+// failed open keeps nothing of its URL; a refused login also ends the session that its device,
+// user name and password had, whose handle is then no longer valid.
 int ZYDeviceOpen(ZYHANDLE* session, const CZYUrl& url, int reserved = 0, void* reserved2 = nullptr);
 
 // Runs one command of ZYCommand. A read passes null and the object to fill (which may carry the

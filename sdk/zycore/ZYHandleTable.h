@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,12 @@ public:
         std::shared_ptr<T> object = std::move(it->second);
         m_objects.erase(it);
         return object;
+    }
+
+    std::size_t Size() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_objects.size();
     }
 
 private:

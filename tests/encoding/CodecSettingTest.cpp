@@ -2,8 +2,10 @@
 #include "CDlgPTZControl.h"
 #include "CDlgTip.h"
 #include "CZYResolutionType.h"
+#include "DeviceConnections.h"
 #include "FleetFile.h"
 #include "Language.h"
+#include "PlainDeviceClient.h"
 #include "Simulator.h"
 #include "TextDirectionStyle.h"
 
@@ -363,6 +365,43 @@ TEST_F(CodecSettingTest, UnreachableDevicesCountAsFailures)
     EXPECT_EQ(dialog.SuccessCount(), 1);
     EXPECT_EQ(dialog.FailureCount(), 2);
     EXPECT_EQ(Writes(kH264Camera), 1);
+}
+
+TEST_F(CodecSettingTest, APasswordChangedElsewhereIsRefusedWhenTheDialogOpensAgain)
+{
+    // The dialog opened and closed: the session's link stands on for a few seconds.
+    {
+        auto dialog = Open({kH264Camera});
+        ASSERT_FALSE(dialog->Ended());
+        dialog->close();
+    }
+    ASSERT_EQ(CountDeviceConnections("127.20.1.1", 9600).open, 1) << "the closed dialog's link stands";
+    ASSERT_EQ(PlainDeviceClient::ChangePassword("127.20.1.1", 9600, "admin", "pw", "n3w-pw"), 0);
+
+    // Encoding again with the old password still in the list: the login fails, as it always did.
+    std::vector<CZYUrl> old{Url(kH264Camera)};
+    CDlgCodecSetting refused(nullptr, &old);
+    CDlgTip::setNextAnswer(1);
+    refused.show();
+    refused.OnInitDialog();
+    EXPECT_TRUE(refused.Ended());
+    EXPECT_EQ(refused.result(), QDialog::Rejected);
+    EXPECT_FALSE(refused.isVisible());
+    const auto shown = CDlgTip::shownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, CLanguage::Text("info.Login_fail"));
+
+    // With the new password it opens, and its Save reaches the camera.
+    m_urls = {Url(kH264Camera, "n3w-pw")};
+    CDlgCodecSetting dialog(nullptr, &m_urls);
+    dialog.show();
+    dialog.OnInitDialog();
+    ASSERT_FALSE(dialog.Ended());
+    Choose(dialog.Right().frameRate, QStringLiteral("15"));
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.SuccessCount(), 1);
+    EXPECT_EQ(Writes(kH264Camera), 1);
+    EXPECT_EQ(Stored(kH264Camera).GetStreamCurFPS(2), 15);
 }
 
 TEST_F(CodecSettingTest, FisheyeChannelCannotBeSaved)

@@ -10,6 +10,7 @@
 #include "DeviceRecord.h"
 #include "FleetFile.h"
 #include "Language.h"
+#include "PlainDeviceClient.h"
 #include "Simulator.h"
 #include "TextDirectionStyle.h"
 #include "ZYCore.h"
@@ -464,6 +465,48 @@ TEST_F(ChannelSettingTest, AFailedReadLeavesNothingToWriteBack)
     EXPECT_TRUE(TakeMessages().isEmpty());
     Page()->OnStateTimer();
     EXPECT_EQ(Page()->StatusText(), CLanguage::Text("Unknown"));
+}
+
+TEST_F(ChannelSettingTest, ThePageWorksOnAfterTheRecorderRestartsOrWasDown)
+{
+    // The window stays open on channel 4 while the recorder goes through each of these; the page
+    // polls its states as its timer does, then saves a camera into the channel it read before.
+    StartFleet();
+    OpenWindow();
+    SelectChannel(3);
+    const auto poll = [this] {
+        for (int i = 0; i < 3; ++i)
+            Page()->Timers().fire(CDlgChannelSetting::kStateTimerId);
+    };
+    const auto save = [this](const char* ip) {
+        Edit("ipEdit")->setText(QString::fromLatin1(ip));
+        Click("saveButton");
+        return TakeMessages();
+    };
+
+    // Another client restarts it.
+    {
+        PlainDeviceClient other(kRecorderIp, 9600);
+        ASSERT_EQ(other.Login("admin", "admin123"), 0);
+        ASSERT_EQ(other.Reboot(), 0);
+    }
+    ASSERT_EQ(m_simulator->snapshot(0).rebootCount, 1);
+    poll();
+    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("NoConfig"));
+    EXPECT_EQ(save("127.0.9.1"), Texts({"SaveSuccess"})) << "without reopening the window";
+    EXPECT_EQ(FreshTable().GetChnSetting(3)->m_strIp, "127.0.9.1");
+
+    // It is down for a while: what the page does meanwhile fails, and works again once it is back.
+    m_simulator->stop();
+    poll();
+    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("Unknown"));
+    EXPECT_EQ(save("127.0.9.2"), Texts({"SaveFail"}));
+    std::string error;
+    ASSERT_TRUE(m_simulator->start(error)) << error;
+    poll();
+    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("connected")) << "the camera saved before it went down";
+    EXPECT_EQ(save("127.0.9.3"), Texts({"SaveSuccess"}));
+    EXPECT_EQ(FreshTable().GetChnSetting(3)->m_strIp, "127.0.9.3");
 }
 
 TEST_F(ChannelSettingTest, StateTimerFollowsTheChannelFromNoConfigToConnected)

@@ -1,9 +1,8 @@
 // The connections the session library holds to the simulated devices, counted in the process's
 // own descriptors: one per device and login however often it is opened, none once it idles or the
-// device has ended it, and calls that go on working across both.
+// device has ended it, and calls that go on working across both, and across a device that was down.
 
 #include "CZYChnOSDCfg.h"
-#include "CZYDeviceInfo.h"
 #include "CZYUrl.h"
 #include "DeviceConnections.h"
 #include "DeviceSession.h"
@@ -37,17 +36,9 @@ protected:
         DeviceSession::SetIdleCloseMs(0);
         SimulatorFixture::TearDown();
     }
-
-    static int Connections(const std::string& ip) { return CountDeviceConnections(ip, kPort).open; }
-
-    static int ReadInfo(ZYHANDLE session)
-    {
-        CZYDeviceInfo info;
-        return ZYDeviceIoControl(session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, 5000);
-    }
 };
 
-TEST_F(SessionConnectionSimTest, OpensOfOneLoginShareOneConnection)
+TEST_F(SessionConnectionSimTest, OpensOfOneLoginEachLogInAndShareOneConnection)
 {
     DeviceSession::SetIdleCloseMs(60000);
     const ZYHANDLE first = Open(kCameraIp);
@@ -61,7 +52,7 @@ TEST_F(SessionConnectionSimTest, OpensOfOneLoginShareOneConnection)
         EXPECT_EQ(ReadInfo(again), ZY_OK);
     }
     EXPECT_EQ(Connections(kCameraIp), 1);
-    EXPECT_EQ(Device(0).loginCount, 1) << "the opens after the first log in no more";
+    EXPECT_EQ(Device(0).loginCount, 21) << "every open has the device check its password";
 
     const ZYHANDLE recorder = Open(kRecorderIp);
     EXPECT_NE(recorder, first);
@@ -89,26 +80,70 @@ TEST_F(SessionConnectionSimTest, AnIdleConnectionClosesAndTheNextCallMakesItAgai
     EXPECT_EQ(Device(0).loginCount, 3);
 }
 
-TEST_F(SessionConnectionSimTest, AConnectionTheDeviceEndedClosesWithoutACall)
+TEST_F(SessionConnectionSimTest, AConnectionTheDeviceEndedClosesWithoutACallAndTheNextCallMakesItAgain)
 {
     DeviceSession::SetIdleCloseMs(60000);
     const ZYHANDLE camera = Open(kCameraIp);
     const ZYHANDLE recorder = Open(kRecorderIp);
     ASSERT_EQ(ReadInfo(camera), ZY_OK);
+    const int logins = Device(0).loginCount;
     m_simulator->endSessions(0); // the camera restarts
 
     ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s))
         << "left half-closed: " << CountDeviceConnections(kCameraIp, kPort).closeWait;
     EXPECT_EQ(Connections(kRecorderIp), 1) << "the other device's link stays";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadInfo(camera), ZY_ERR_CONNECT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "a closed link fails at once";
 
-    // The next open makes a new link for the same handle.
-    EXPECT_EQ(Open(kCameraIp), camera);
+    // The handle goes on without a new open: the call logs in on a new link first.
     EXPECT_EQ(ReadInfo(camera), ZY_OK);
+    EXPECT_EQ(Device(0).loginCount, logins + 1);
     EXPECT_EQ(Connections(kCameraIp), 1);
     EXPECT_EQ(ReadInfo(recorder), ZY_OK);
+}
+
+TEST_F(SessionConnectionSimTest, APollingHandleRecoversFromARestartWithoutANewOpen)
+{
+    // As the recorder channel page polls its channel states: a call every 100 ms, and the device
+    // restarts in between.
+    DeviceSession::SetIdleCloseMs(60000);
+    const ZYHANDLE recorder = Open(kRecorderIp);
+    ASSERT_EQ(ReadInfo(recorder), ZY_OK);
+    for (int restart = 0; restart < 3; ++restart) {
+        m_simulator->endSessions(1);
+        // The call under way when the link ends may fail; it is not sent again. The next one works.
+        int failed = 0;
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(100ms);
+            const auto start = std::chrono::steady_clock::now();
+            const int rc = ReadInfo(recorder);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 5500ms) << "within the call's time-out";
+            if (rc != ZY_OK) {
+                EXPECT_EQ(rc, ZY_ERR_CONNECT);
+                ++failed;
+            }
+        }
+        EXPECT_LE(failed, 1) << "restart " << restart;
+        EXPECT_EQ(Connections(kRecorderIp), 1);
+    }
+}
+
+TEST_F(SessionConnectionSimTest, CallsFailWhileTheDeviceIsDownAndWorkOnceItIsBack)
+{
+    DeviceSession::SetIdleCloseMs(60000);
+    const ZYHANDLE camera = Open(kCameraIp);
+    ASSERT_EQ(ReadInfo(camera), ZY_OK);
+    m_simulator->stop(); // every device of the fleet goes away
+    ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s));
+    for (int i = 0; i < 3; ++i) {
+        // Nothing listens: each call tries to connect again and fails, keeping no link behind.
+        EXPECT_EQ(ReadInfo(camera), ZY_ERR_CONNECT);
+        EXPECT_EQ(Connections(kCameraIp), 0);
+    }
+    std::string error;
+    ASSERT_TRUE(m_simulator->start(error)) << error;
+    const int logins = Device(0).loginCount;
+    EXPECT_EQ(ReadInfo(camera), ZY_OK) << "back without a new open";
+    EXPECT_EQ(Device(0).loginCount, logins + 1);
+    EXPECT_EQ(Connections(kCameraIp), 1);
 }
 
 TEST_F(SessionConnectionSimTest, AFinishedUpgradeClosesItsConnectionBeforeItsHandle)

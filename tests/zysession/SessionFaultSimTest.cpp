@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -93,10 +94,12 @@ public:
         Unknown,
     };
     std::atomic<Shape> shape{Shape::WrongType};
+    std::atomic<int> requests{0}; // every control request that arrived
 
     std::vector<std::uint16_t> messageTypes() const override { return {wire::zy::Control}; }
     wire::Message handle(kestrel::devsim::SessionContext&, const wire::Message& request) override
     {
+        ++requests;
         wire::Message response = request.makeResponse(wire::status::Ok);
         switch (shape.load()) {
         case Shape::WrongType:
@@ -175,12 +178,15 @@ TEST_F(BrokenAnswersTest, EachShapeGivesAnErrorAndLeavesTheObject)
         EXPECT_EQ(ZYDeviceIoControl(session, ZY_CMD_GET_OSD_CFG, nullptr, &osd, 5000), c.expected) << c.what;
         EXPECT_EQ(osd.Serialize(), before) << c.what;
     }
-    // The link is gone after the oversized body; the next call fails at once.
-    m_broken->shape = Shape::WrongType;
+    // Each request went out once: the one whose answer broke the link was not sent again.
+    EXPECT_EQ(m_broken->requests.load(), static_cast<int>(std::size(cases)));
+    // The broken link is gone; the next call logs in on a new one and reaches the device.
+    const int logins = Device(0).loginCount;
+    m_broken->shape = Shape::Refused;
     CZYPasswordRule rule;
-    const auto start = Clock::now();
-    EXPECT_EQ(ZYDeviceIoControl(session, ZY_CMD_GET_PASSWORD_RULE, nullptr, &rule, 5000), ZY_ERR_CONNECT);
-    EXPECT_LT(SecondsSince(start), 1.0);
+    EXPECT_EQ(ZYDeviceIoControl(session, ZY_CMD_GET_PASSWORD_RULE, nullptr, &rule, 5000), ZY_ERR_DEVICE);
+    EXPECT_EQ(m_broken->requests.load(), static_cast<int>(std::size(cases)) + 1);
+    EXPECT_EQ(Device(0).loginCount, logins + 1);
 }
 
 class GarbageDeviceTest : public SimulatorFixture

@@ -1,6 +1,8 @@
 #include "SimulatorFixture.h"
 
+#include "CZYDeviceInfo.h"
 #include "CZYUrl.h"
+#include "DeviceConnections.h"
 #include "FleetFile.h"
 
 using kestrel::devsim::FleetFile;
@@ -48,4 +50,15 @@ kestrel::devsim::DeviceState SimulatorFixture::Device(std::size_t index) const
     kestrel::devsim::DeviceState state = m_simulator->snapshot(index);
     state.zy.prepare(state);
     return state;
+}
+
+int SimulatorFixture::Connections(const std::string& ip)
+{
+    return CountDeviceConnections(ip, kPort).open;
+}
+
+int SimulatorFixture::ReadInfo(ZYHANDLE session)
+{
+    CZYDeviceInfo info;
+    return ZYDeviceIoControl(session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, 5000);
 }

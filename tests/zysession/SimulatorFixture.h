@@ -30,6 +30,10 @@ protected:
     ZYHANDLE Open(const std::string& ip);
     // The device's state now, with its configuration objects as it serves them.
     kestrel::devsim::DeviceState Device(std::size_t index) const;
+    // The connections this process holds open to the device at ip, on kPort.
+    static int Connections(const std::string& ip);
+    // Reads the device information over the session: a call that needs the device.
+    static int ReadInfo(ZYHANDLE session);
 
     std::unique_ptr<kestrel::devsim::Simulator> m_simulator;
 };
