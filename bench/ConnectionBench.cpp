@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -90,17 +89,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "connection_bench: the simulated fleet did not start\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    const std::string programFolder = bench::PrepareProgramFolder(folder);
-    if (programFolder.empty()) {
-        std::fprintf(stderr, "connection_bench: cannot prepare a program folder\n");
+    const bench::ProgramRun run(argc, argv, "connection_bench");
+    if (!run.Ready())
         return 1;
-    }
 
-    CKestrelDlg window(programFolder);
+    CKestrelDlg window(run.ProgramFolder());
     if (!bench::ShowAfterSearch(window, "connection_bench"))
         return 1;
     CDlgOperate* page = window.Operate();
@@ -147,7 +140,7 @@ int main(int argc, char** argv)
     figure(bench::Format("encoding dialog closed, %.1f s later", waited), afterDialog, 0, "sockets +0");
 
     // Three firmware upgrades and three factory-defaults jobs over every camera.
-    const QString firmware = folder.path() + QStringLiteral("/firmware.upf");
+    const QString firmware = run.FolderPath() + QStringLiteral("/firmware.upf");
     {
         std::ofstream out(firmware.toStdString(), std::ios::binary);
         out << "KESTREL-FW V7.0.0\n" << std::string(64 << 10, '\x5A');

@@ -22,13 +22,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -89,11 +87,7 @@ UpgradeResult UpgradeAll(CDlgOperate* page, const QString& folder, const char* v
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.peak = peak.Stop().open;
     result.succeeded = page->m_bUpgradeBusy ? -1 : page->m_nSucceeded;
-    const auto versions = SearchedVersions(3000);
-    for (const std::string& mac : macs) {
-        const auto found = versions.find(mac);
-        result.upgraded += found != versions.end() && found->second == version ? 1 : 0;
-    }
+    result.upgraded = DevicesAtVersion(macs, version, 3000);
     return result;
 }
 
@@ -135,16 +129,10 @@ int main(int argc, char** argv)
     const long raised = platform::RaiseDescriptorLimit();
     std::printf("soft limit %ld, raised at start-up to %ld\n", kDesktopLimit, raised);
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    const std::string programFolder = bench::PrepareProgramFolder(folder);
-    if (programFolder.empty()) {
-        std::fprintf(stderr, "upgrade_limits_bench: cannot prepare a program folder\n");
+    const bench::ProgramRun run(argc, argv, "upgrade_limits_bench");
+    if (!run.Ready())
         return 1;
-    }
-    CKestrelDlg window(programFolder);
+    CKestrelDlg window(run.ProgramFolder());
     if (!bench::ShowAfterSearch(window, "upgrade_limits_bench"))
         return 1;
     CDlgOperate* page = window.Operate();
@@ -152,13 +140,13 @@ int main(int argc, char** argv)
     QTimer answerer;
     bench::AnswerLoginPrompts(answerer);
 
-    const UpgradeResult desktop = UpgradeAll(page, folder.path(), "V7.0.0");
+    const UpgradeResult desktop = UpgradeAll(page, run.FolderPath(), "V7.0.0");
     Report(bench::Format("soft limit %ld raised at start-up", kDesktopLimit).c_str(), desktop, raised);
 
     // A hard limit of 1024 that nothing raises: the devices take turns.
     int exitCode = 0;
     if (SetLimits(kDesktopLimit, kDesktopLimit)) {
-        const UpgradeResult queued = UpgradeAll(page, folder.path(), "V8.0.0");
+        const UpgradeResult queued = UpgradeAll(page, run.FolderPath(), "V8.0.0");
         Report(bench::Format("hard limit %ld", kDesktopLimit).c_str(), queued, kDesktopLimit);
     } else {
         std::fprintf(stderr, "upgrade_limits_bench: cannot lower the hard limit\n");

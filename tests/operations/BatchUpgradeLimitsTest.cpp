@@ -4,7 +4,6 @@
 #include "CDlgUpgrade.h"
 #include "ChildFleetBatchFixture.h"
 #include "DeviceConnections.h"
-#include "Language.h"
 #include "OpenDescriptors.h"
 
 #include <QTemporaryDir>
@@ -40,10 +39,7 @@ TEST_F(BatchUpgradeLimits, SixHundredDevicesUpgradeUnderADesktopsSoftLimit)
     ASSERT_TRUE(UpgradeChecked(firmware, 240000));
     const OpenDescriptors most = peak.Stop();
 
-    int succeeded = 0;
-    for (const std::string& mac : macs)
-        succeeded += ItemText(mac).endsWith(CLanguage::Text("tx.success")) ? 1 : 0;
-    EXPECT_EQ(succeeded, kDevices);
+    EXPECT_EQ(ItemsWithStatus(macs, "tx.success"), kDevices);
     EXPECT_EQ(Page()->m_nSucceeded, kDevices);
     EXPECT_EQ(Page()->m_nFailed, 0);
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
@@ -55,13 +51,7 @@ TEST_F(BatchUpgradeLimits, SixHundredDevicesUpgradeUnderADesktopsSoftLimit)
         << CountDeviceConnections("", 9600).open << " connections still open";
 
     // Every device runs the new firmware.
-    const std::map<std::string, std::string> versions = SearchedVersions();
-    int upgraded = 0;
-    for (const std::string& mac : macs) {
-        const auto found = versions.find(mac);
-        upgraded += found != versions.end() && found->second == "V7.0.0" ? 1 : 0;
-    }
-    EXPECT_EQ(upgraded, kDevices);
+    EXPECT_EQ(DevicesAtVersion(macs, "V7.0.0"), kDevices);
 }
 
 // The recorder of the batch fleet stalls at 30 % of its installation; the stall check gives it up.

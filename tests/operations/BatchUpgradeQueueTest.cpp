@@ -6,7 +6,6 @@
 #include "ChildFleetBatchFixture.h"
 #include "DeadlockWatchdog.h"
 #include "DeviceConnections.h"
-#include "Language.h"
 #include "OpenDescriptors.h"
 
 #include <QTest>
@@ -84,22 +83,13 @@ TEST_F(BatchUpgradeQueue, EveryDeviceUpgradesInTurnsBelowTheHardLimit)
     ASSERT_TRUE(UpgradeChecked(WriteFirmware("V7.1.0"), 180000));
     const OpenDescriptors most = peak.Stop();
 
-    int succeeded = 0;
-    for (const std::string& mac : macs)
-        succeeded += ItemText(mac).endsWith(CLanguage::Text("tx.success")) ? 1 : 0;
-    EXPECT_EQ(succeeded, kDevices);
+    EXPECT_EQ(ItemsWithStatus(macs, "tx.success"), kDevices);
     EXPECT_EQ(Page()->m_nFailed, 0);
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
     // The limit was never reached: no socket of the job was refused.
     EXPECT_LT(most.open, kHardLimit) << most.sockets << " of them sockets";
     EXPECT_TRUE(WaitUntil([] { return CountDeviceConnections("", 9600).open == 0; }, 10000));
-    const std::map<std::string, std::string> versions = SearchedVersions();
-    int upgraded = 0;
-    for (const std::string& mac : macs) {
-        const auto found = versions.find(mac);
-        upgraded += found != versions.end() && found->second == "V7.1.0" ? 1 : 0;
-    }
-    EXPECT_EQ(upgraded, kDevices);
+    EXPECT_EQ(DevicesAtVersion(macs, "V7.1.0"), kDevices);
 }
 
 // With no descriptor to spare and nothing of the walk running, waiting would be for ever: each
@@ -123,9 +113,7 @@ TEST_F(BatchUpgradeQueue, WithNoDescriptorToSpareEveryDeviceFailsNamingTheCause)
     EXPECT_EQ(Page()->m_nFailed, 5);
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
     EXPECT_EQ(m_prompts, 0) << "no device was logged in";
-    const std::map<std::string, std::string> versions = SearchedVersions();
-    for (const std::string& mac : macs)
-        EXPECT_NE(versions.count(mac) ? versions.at(mac) : std::string(), "V7.2.0") << mac;
+    EXPECT_EQ(DevicesAtVersion(macs, "V7.2.0"), 0);
 }
 
 // The stalled device holds its two connections and the room for one more device is not there: the

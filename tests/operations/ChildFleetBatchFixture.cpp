@@ -5,6 +5,7 @@
 #include "CDlgUpgrade.h"
 #include "CxSkinButton.h"
 #include "FleetFile.h"
+#include "Language.h"
 #include "SearchedVersions.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,15 @@ bool ChildFleetBatchFixture::UpgradeChecked(const std::string& firmware, int lim
     return WaitUntil([this] { return !Page()->IsBusy(); }, limitMs);
 }
 
-std::map<std::string, std::string> ChildFleetBatchFixture::SearchedVersions()
+int ChildFleetBatchFixture::ItemsWithStatus(const std::vector<std::string>& macs, const char* statusKey) const
 {
-    return ::SearchedVersions(kFleetSearch.windowMs);
+    int count = 0;
+    for (const std::string& mac : macs)
+        count += ItemText(mac).endsWith(CLanguage::Text(statusKey)) ? 1 : 0;
+    return count;
+}
+
+int ChildFleetBatchFixture::DevicesAtVersion(const std::vector<std::string>& macs, const std::string& version)
+{
+    return ::DevicesAtVersion(macs, version, kFleetSearch.windowMs);
 }

@@ -3,7 +3,6 @@
 #include "BatchPageFixture.h"
 #include "ChildFleet.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,8 +26,10 @@ protected:
     void StartUpgrade(const std::string& firmware);
     // Starts one and waits for its end; false when it has not ended within limitMs.
     bool UpgradeChecked(const std::string& firmware, int limitMs);
-    // The version every device reports to a search of its own (MAC -> version).
-    static std::map<std::string, std::string> SearchedVersions();
+    // How many of the devices show the status behind their address in the batch tree.
+    int ItemsWithStatus(const std::vector<std::string>& macs, const char* statusKey) const;
+    // How many of the devices report the version to a search of this test's own.
+    static int DevicesAtVersion(const std::vector<std::string>& macs, const std::string& version);
 
     QTemporaryDir m_files;
 };

@@ -28,3 +28,15 @@ inline std::map<std::string, std::string> SearchedVersions(int windowMs)
     }
     return versions;
 }
+
+// How many of the devices (by MAC) report the version to such a search.
+inline int DevicesAtVersion(const std::vector<std::string>& macs, const std::string& version, int windowMs)
+{
+    const std::map<std::string, std::string> versions = SearchedVersions(windowMs);
+    int count = 0;
+    for (const std::string& mac : macs) {
+        const auto found = versions.find(mac);
+        count += found != versions.end() && found->second == version ? 1 : 0;
+    }
+    return count;
+}
