@@ -2,10 +2,9 @@
 
 #include "DeviceState.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
-#include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // A simulated fleet played by the devsim program in a child process, so that its sockets and its
@@ -26,5 +25,5 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    std::unique_ptr<QProcess> m_process;
+    pid_t m_child = 0;
 };
