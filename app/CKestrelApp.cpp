@@ -1,6 +1,7 @@
 #include "CKestrelApp.h"
 
 #include "CKestrelDlg.h"
+#include "DescriptorLimit.h"
 #include "Folders.h"
 #include "NamedInstanceLock.h"
 #include "ProfileFile.h"
@@ -99,6 +100,9 @@ bool CKestrelApp::InitInstance()
     }
     // A lock that cannot be created at all does not stop the program.
 
+    // Every device connection is a descriptor, and an upgrade of a full device list holds two per
+    // device at once: far more than a desktop's usual soft limit of 1024.
+    platform::RaiseDescriptorLimit();
     if (!SocketsAvailable()) {
         ShowSystemMessage(QString::fromUtf8("Windows 套接字初始化失败。"),
                           QCoreApplication::applicationName());

@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -94,16 +93,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: batch_bench [rounds]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    QTemporaryDir folder;
-    const std::string programFolder = bench::PrepareProgramFolder(folder);
-    if (programFolder.empty()) {
-        std::fprintf(stderr, "batch_bench: cannot prepare a program folder\n");
+    const bench::ProgramRun run(argc, argv, "batch_bench");
+    if (!run.Ready())
         return 1;
-    }
 
     kestrel::devsim::Simulator simulator(kestrel::devsim::FleetFile::generate(kDevices));
     std::string error;
@@ -111,7 +103,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "batch_bench: %s\n", error.c_str());
         return 1;
     }
-    CKestrelDlg window(programFolder);
+    CKestrelDlg window(run.ProgramFolder());
     if (!bench::ShowAfterSearch(window, "batch_bench"))
         return 1;
     CDlgOperate* page = window.Operate();
@@ -160,7 +152,7 @@ int main(int argc, char** argv)
 
     // Firmware upgrade of 64 devices with a 4 MiB file, with the program's timers; the poll is
     // driven here once a second so that its cost can be measured.
-    const QString firmware = folder.path() + QStringLiteral("/firmware.upf");
+    const QString firmware = run.FolderPath() + QStringLiteral("/firmware.upf");
     {
         std::ofstream out(firmware.toStdString(), std::ios::binary);
         out << std::string(4u << 20, '\x5A');

@@ -9,6 +9,7 @@
 // The simulator runs in a child process, so that its own sockets stay out of the count. Both run
 // inside a private network namespace (re-entered through scripts/netns-run).
 
+#include "../tests/support/OpenDescriptors.h"
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "CDlgCodecSetting.h"
@@ -16,13 +17,11 @@
 #include "CDlgTip.h"
 #include "CDlgUpgrade.h"
 #include "CKestrelDlg.h"
-#include "FleetFile.h"
-#include "Simulator.h"
+#include "FleetProcess.h"
 #include "UserMessages.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -30,11 +29,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,33 +46,8 @@ std::string CameraIp(int index)
     return "127.61." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
 }
 
-struct Descriptors
-{
-    int open = 0;
-    int sockets = 0;
-};
-
-Descriptors OpenDescriptors()
-{
-    Descriptors count;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            ++count.open;
-            char target[32] = {};
-            const std::string path = std::string("/proc/self/fd/") + entry->d_name;
-            if (::readlink(path.c_str(), target, sizeof target - 1) > 0 && std::string(target).starts_with("socket:"))
-                ++count.sockets;
-        }
-        ::closedir(dir);
-    }
-    --count.open; // the directory's own descriptor
-    return count;
-}
-
-// Runs the fleet in a child process until the parent closes its end of the pipe; 0 when it runs.
-pid_t StartFleet(int& keepAlive)
+// The fleet's devices, as a fleet file describes them.
+std::vector<kestrel::devsim::DeviceState> Fleet()
 {
     std::string fleet;
     for (int i = 0; i < kCameras; ++i) {
@@ -86,89 +57,26 @@ pid_t StartFleet(int& keepAlive)
                  "\nmodel = IPC-B\nuser = admin zeduv 0\ncodecs = h265 h264\nstreams = sub third alarm\n"
                  "upgrade_ms = 300\n";
     }
-    int ready[2];
-    int alive[2];
-    if (::pipe(ready) != 0 || ::pipe(alive) != 0)
-        return 0;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        ::close(alive[1]);
-        std::vector<kestrel::devsim::DeviceState> devices;
-        std::string error;
-        if (!kestrel::devsim::FleetFile::parse(fleet, devices, error))
-            _exit(1);
-        kestrel::devsim::Simulator simulator(std::move(devices));
-        if (!simulator.start(error))
-            _exit(1);
-        const char one = 1;
-        if (::write(ready[1], &one, 1) != 1)
-            _exit(1);
-        char byte;
-        while (::read(alive[0], &byte, 1) > 0) {
-        }
-        simulator.stop();
-        _exit(0);
-    }
-    ::close(ready[1]);
-    ::close(alive[0]);
-    char byte = 0;
-    const bool started = child > 0 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    keepAlive = alive[1];
-    return started ? child : 0;
+    std::vector<kestrel::devsim::DeviceState> devices;
+    std::string error;
+    kestrel::devsim::FleetFile::parse(fleet, devices, error);
+    return devices;
 }
 
 // Waits, with the event loop running, until no more sockets are open than before or limit has
 // passed.
-Descriptors Settled(const Descriptors& before, double limitSeconds, double& waited)
+OpenDescriptors Settled(const OpenDescriptors& before, double limitSeconds, double& waited)
 {
     const auto start = Clock::now();
-    Descriptors now = OpenDescriptors();
+    OpenDescriptors now = CountOpenDescriptors();
     while (now.sockets > before.sockets &&
            std::chrono::duration<double>(Clock::now() - start).count() < limitSeconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        now = OpenDescriptors();
+        now = CountOpenDescriptors();
     }
     waited = std::chrono::duration<double>(Clock::now() - start).count();
     return now;
 }
-
-// The most descriptors seen, sampled on a thread of its own (some jobs hold the event loop).
-class Sampler final
-{
-public:
-    void Start()
-    {
-        m_most = {};
-        m_running = true;
-        m_thread = std::thread([this] {
-            while (m_running) {
-                const Descriptors now = OpenDescriptors();
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_most.open = std::max(m_most.open, now.open);
-                    m_most.sockets = std::max(m_most.sockets, now.sockets);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
-    }
-    Descriptors Stop()
-    {
-        m_running = false;
-        if (m_thread.joinable())
-            m_thread.join();
-        std::lock_guard lock(m_mutex);
-        return m_most;
-    }
-
-private:
-    std::atomic<bool> m_running{false};
-    std::thread m_thread;
-    std::mutex m_mutex;
-    Descriptors m_most;
-};
 
 } // namespace
 
@@ -176,34 +84,29 @@ int main(int argc, char** argv)
 {
     EnterPrivateNetwork(argc, argv, "connection_bench");
     int keepAlive = -1;
-    const pid_t fleet = StartFleet(keepAlive);
+    const pid_t fleet = bench::StartFleetProcess(Fleet(), keepAlive);
     if (fleet == 0) {
         std::fprintf(stderr, "connection_bench: the simulated fleet did not start\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    const std::string programFolder = bench::PrepareProgramFolder(folder);
-    if (programFolder.empty()) {
-        std::fprintf(stderr, "connection_bench: cannot prepare a program folder\n");
+    const bench::ProgramRun run(argc, argv, "connection_bench");
+    if (!run.Ready())
         return 1;
-    }
 
-    CKestrelDlg window(programFolder);
+    CKestrelDlg window(run.ProgramFolder());
     if (!bench::ShowAfterSearch(window, "connection_bench"))
         return 1;
     CDlgOperate* page = window.Operate();
     std::printf("fleet: %d cameras, %d in the batch tree\n", kCameras, page->RootItem()->childCount());
     QTimer answerer;
     bench::AnswerLoginPrompts(answerer);
-    Sampler sampler;
-    const Descriptors before = OpenDescriptors();
+    DescriptorPeak sampler;
+    const OpenDescriptors before = CountOpenDescriptors();
     std::printf("open descriptors before: %d, of them sockets %d\n", before.open, before.sockets);
     // The goal counts sockets: the toolkit's own descriptors (event notifiers of its threads) come
     // and go by themselves.
-    const auto figure = [&](const std::string& name, const Descriptors& count, int allowed, const std::string& goal) {
+    const auto figure = [&](const std::string& name, const OpenDescriptors& count, int allowed,
+                            const std::string& goal) {
         const std::string result = bench::Format("%d descriptors, %+d over %d before; sockets %+d",
                                                  count.open, count.open - before.open, before.open,
                                                  count.sockets - before.sockets);
@@ -226,18 +129,18 @@ int main(int argc, char** argv)
             dialog->OnBnClickedSave();
             saved += dialog->SuccessCount();
         }
-        const Descriptors most = sampler.Stop();
+        const OpenDescriptors most = sampler.Stop();
         std::printf("encoding: %d of %d writes succeeded\n", saved, 10 * kCameras);
-        figure("after 10 encoding Saves over 256 cameras, dialog open", OpenDescriptors(), kCameras,
+        figure("after 10 encoding Saves over 256 cameras, dialog open", CountOpenDescriptors(), kCameras,
                "sockets at most +256 (one per camera)");
         figure("most during the 10 Saves", most, kCameras, "sockets at most +256");
     }
     double waited = 0;
-    const Descriptors afterDialog = Settled(before, 20, waited);
+    const OpenDescriptors afterDialog = Settled(before, 20, waited);
     figure(bench::Format("encoding dialog closed, %.1f s later", waited), afterDialog, 0, "sockets +0");
 
     // Three firmware upgrades and three factory-defaults jobs over every camera.
-    const QString firmware = folder.path() + QStringLiteral("/firmware.upf");
+    const QString firmware = run.FolderPath() + QStringLiteral("/firmware.upf");
     {
         std::ofstream out(firmware.toStdString(), std::ios::binary);
         out << "KESTREL-FW V7.0.0\n" << std::string(64 << 10, '\x5A');
@@ -259,8 +162,8 @@ int main(int argc, char** argv)
          page->m_bDefaultBusy},
     };
     for (const auto& job : jobs) {
-        Descriptors most;
-        Descriptors afterEach;
+        OpenDescriptors most;
+        OpenDescriptors afterEach;
         double settle = 0;
         for (int round = 0; round < 3; ++round) {
             checkAll();
@@ -272,10 +175,10 @@ int main(int argc, char** argv)
             const auto start = Clock::now();
             while (job.busy && Clock::now() - start < std::chrono::minutes(5))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            const Descriptors roundMost = sampler.Stop();
+            const OpenDescriptors roundMost = sampler.Stop();
             most.open = std::max(most.open, roundMost.open);
             most.sockets = std::max(most.sockets, roundMost.sockets);
-            const Descriptors after = Settled(before, 10, waited);
+            const OpenDescriptors after = Settled(before, 10, waited);
             afterEach.open = std::max(afterEach.open, after.open);
             afterEach.sockets = std::max(afterEach.sockets, after.sockets);
             settle = std::max(settle, waited);

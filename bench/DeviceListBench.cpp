@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -82,16 +81,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: devicelist_bench [devices] [rounds]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    QTemporaryDir folder;
-    const std::string programFolder = bench::PrepareProgramFolder(folder);
-    if (programFolder.empty()) {
-        std::fprintf(stderr, "devicelist_bench: cannot prepare a program folder\n");
+    const bench::ProgramRun run(argc, argv, "devicelist_bench");
+    if (!run.Ready())
         return 1;
-    }
 
     kestrel::devsim::Simulator simulator(
         kestrel::devsim::FleetFile::generate(static_cast<std::size_t>(devices)));
@@ -102,7 +94,7 @@ int main(int argc, char** argv)
     }
     const long rssBefore = ResidentKiB();
 
-    CKestrelDlg window(programFolder);
+    CKestrelDlg window(run.ProgramFolder());
     if (!bench::ShowAfterSearch(window, "devicelist_bench"))
         return 1;
     CDlgDevInfo* panel = window.DevInfo();

@@ -181,7 +181,8 @@ void CDlgDevInfo::UpgradeThreadProc(CDlgDevInfo* panel, std::vector<std::string>
             if (record == nullptr || record != device.record)
                 return 0;
             record->upgradeHandle = session;
-            record->upgradeItem = row;
+            // The row counted from 1: the progress handler takes 0 for a device nobody follows.
+            record->upgradeItem = row + 1;
             return 1;
         };
         if (SDK_UpgradeStart(session) == 0 || panel->RunOnPanelThread(keep) != 1)

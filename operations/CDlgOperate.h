@@ -64,6 +64,11 @@ public:
     static constexpr int kPanelReboot = 11;
     static constexpr unsigned kStallTimerId = 1;
     static constexpr unsigned kPollTimerId = 2;
+    // An upgrade starts a device only while the process has the descriptors of its two connections
+    // (its login and its upgrade session) free beside a reserve for the rest of the program:
+    // searches, live video, the other windows' sessions, files and the toolkit's own.
+    static constexpr long kUpgradeDescriptorsPerDevice = 2;
+    static constexpr long kUpgradeDescriptorReserve = 64;
 
     CDlgOperate(QWidget* parent, Workspace& workspace, BatchTiming timing = BatchTiming());
     ~CDlgOperate() override;
@@ -216,6 +221,8 @@ private:
     // Firmware upgrade.
     platform::LRESULT OnStartUpgrade();
     void UpgradeThreadProc(std::vector<JobDevice> devices, std::string firmwarePath);
+    // A device the walk could not start: counted as failed, with its status.
+    void CountWalkFailure(QTreeWidgetItem* item, DeviceRecord& record, const char* statusKey);
     void PollUpgradeProgress();
     void CheckUpgradeStalls();
     void FinishUpgradeDevice(QTreeWidgetItem* item, DeviceRecord& record, bool succeeded);
@@ -266,6 +273,8 @@ private:
 
     // Upgrade job state, user-interface thread only.
     std::set<DeviceRecord*> m_upgradeSessions; // records holding a session this page attached
+    // Its size, for the upgrade worker, which waits for descriptors while sessions run.
+    std::atomic<std::size_t> m_upgradeSessionCount{0};
     // The sessions standing at 99 or 100 %, with the time the poll first saw them there.
     std::map<DeviceRecord*, std::chrono::steady_clock::time_point> m_upgradeRestarting;
     // The devices the running upgrade counts to. The job keeps its own: every other request

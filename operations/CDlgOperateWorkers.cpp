@@ -10,6 +10,7 @@
 #include "CDlgUpgrade.h"
 #include "CMyTreeCtrl.h"
 #include "CZYUrl.h"
+#include "DescriptorLimit.h"
 #include "DeviceLoginService.h"
 #include "Language.h"
 #include "Scoutlink.h"
@@ -22,6 +23,8 @@
 
 #include <QTreeWidgetItem>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -36,6 +39,51 @@ int IgnoreUpgradeEvent(CZYObject*, ZYHANDLE, int, int)
 {
     return 0;
 }
+
+// Once none of the walk's sessions runs, the connections of the last ones close within this; no
+// descriptor freed by then means none will be.
+constexpr auto kDescriptorSettle = std::chrono::milliseconds(2000);
+constexpr auto kDescriptorRecount = std::chrono::milliseconds(20);
+
+// Holds the upgrade walk back until the process has descriptors for one more device beside the
+// reserve, so that a list larger than the limit allows upgrades in turns instead of failing
+// logins. The walk's running sessions free theirs as they end.
+class DescriptorGate final
+{
+public:
+    enum class Result
+    {
+        Room,
+        Closing,  // the page is going away
+        Exhausted // nothing of the walk runs any more and no descriptor comes free
+    };
+
+    Result Wait(const std::atomic<bool>& closing, const std::atomic<std::size_t>& running)
+    {
+        for (;;) {
+            if (closing)
+                return Result::Closing;
+            const int open = platform::OpenDescriptorCount();
+            // Uncounted, the device is tried as it would be without a limit.
+            if (open < 0)
+                return Result::Room;
+            const long free = platform::DescriptorLimit() - open;
+            if (free >= CDlgOperate::kUpgradeDescriptorsPerDevice + CDlgOperate::kUpgradeDescriptorReserve)
+                return Result::Room;
+            const auto now = std::chrono::steady_clock::now();
+            if (running > 0 || free > m_lastFree)
+                m_lastHope = now;
+            m_lastFree = free;
+            if (now - m_lastHope >= kDescriptorSettle)
+                return Result::Exhausted;
+            std::this_thread::sleep_for(kDescriptorRecount);
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_lastHope = std::chrono::steady_clock::now();
+    long m_lastFree = -1;
+};
 
 } // namespace
 
@@ -146,9 +194,21 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
     std::string user;
     std::string password;
     int walked = 0;
+    DescriptorGate gate;
     for (const JobDevice& device : devices) {
         if (m_closing)
             break;
+        const DescriptorGate::Result room = gate.Wait(m_closing, m_upgradeSessionCount);
+        if (room == DescriptorGate::Result::Closing)
+            break;
+        if (room == DescriptorGate::Result::Exhausted) {
+            ++walked;
+            RunOnPageThread([&] {
+                CountWalkFailure(device.item, *device.record, "info.Connection_limit");
+                return 1;
+            });
+            continue;
+        }
         DeviceRecord* record = device.record;
         int error = 0;
         const int result =
@@ -164,18 +224,16 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
         }
         ++walked;
         std::string url;
+        int loginHandle = 0;
         RunOnPageThread([&] {
             DeviceRecord& target = *device.record;
-            target.statusTextChanged = 1;
             if (result != 1) {
-                {
-                    const std::lock_guard<std::mutex> lock(m_csCounters);
-                    ++m_nFailed;
-                }
-                SetItemStatus(device.item, "info.Login_fail");
+                CountWalkFailure(device.item, target, "info.Login_fail");
                 return 1;
             }
+            target.statusTextChanged = 1;
             url = CZYUrl::Compose(target.userName, target.password, target.ip, target.tcpPort, "");
+            loginHandle = target.loginHandle;
             return 1;
         });
         if (result != 1 || url.empty())
@@ -189,20 +247,20 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
             attached = true;
         WipeText(url);
         if (!attached) {
-            // A session that did not start is released, not only stopped.
+            // A session that did not start is released, not only stopped. The device is given
+            // up on, so its login ends too, here rather than on the page's thread: a log-out waits
+            // for the device's answer.
             ZYUpgradeStop(session);
             ZYUpgradeClose(session);
             session = 0;
+            SDK_Logout(loginHandle);
         }
         const int row = static_cast<int>(&device - devices.data());
         const int published = RunOnPageThread([&] {
             DeviceRecord& target = *device.record;
             if (!attached) {
-                {
-                    const std::lock_guard<std::mutex> lock(m_csCounters);
-                    ++m_nFailed;
-                }
-                SetItemStatus(device.item, "tx.fail");
+                DropLogin(target, false);
+                CountWalkFailure(device.item, target, "tx.fail");
                 return 1;
             }
             target.upgradeHandle = session;
@@ -210,6 +268,7 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
             target.upgradeProgress = 0;
             target.upgradeStallTicks = 0;
             m_upgradeSessions.insert(&target);
+            m_upgradeSessionCount = m_upgradeSessions.size();
             return 1;
         });
         // The page is going away: nobody will follow this session.
@@ -218,6 +277,16 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
     }
     WipeText(password);
     platform::PostMessage(this, kMsgUpgradeWalkDone, 0, 0);
+}
+
+void CDlgOperate::CountWalkFailure(QTreeWidgetItem* item, DeviceRecord& record, const char* statusKey)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_csCounters);
+        ++m_nFailed;
+    }
+    record.statusTextChanged = 1;
+    SetItemStatus(item, statusKey);
 }
 
 void CDlgOperate::FinishUpgradeDevice(QTreeWidgetItem* item, DeviceRecord& record, bool succeeded)
@@ -231,6 +300,7 @@ void CDlgOperate::FinishUpgradeDevice(QTreeWidgetItem* item, DeviceRecord& recor
     }
     ZYUpgradeClose(record.upgradeHandle);
     m_upgradeSessions.erase(&record);
+    m_upgradeSessionCount = m_upgradeSessions.size();
     m_upgradeRestarting.erase(&record);
     record.upgradeHandle = 0;
     record.upgradeItem = 0;
@@ -300,8 +370,10 @@ void CDlgOperate::CheckUpgradeStalls()
         const bool hung = restarting != m_upgradeRestarting.end() &&
                           now - restarting->second >= std::chrono::milliseconds(m_timing.restartBoundMs);
         if (++record->upgradeStallTicks > 1 || hung) {
+            // A device given up on would keep its login connection open: it is logged out as
+            // after any other failure.
             FinishUpgradeDevice(item, *record, false);
-            DropLogin(*record, false);
+            DropLogin(*record, true);
         }
     }
     CompleteUpgradeIfDone();

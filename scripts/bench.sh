@@ -5,7 +5,8 @@
 # run offscreen.
 #
 #   bench.sh [NAME...]   runs only the named ones (search, startup, devicelist, live, session, panel,
-#                        batch, row-actions, encoding, channel-setting, connections)
+#                        batch, row-actions, encoding, channel-setting, connections,
+#                        upgrade-limits)
 #
 # KESTREL_JOBS limits the parallel jobs of the build (default 4). Each benchmark writes its figures
 # as lines "FIGURE<TAB>name<TAB>result<TAB>goal<TAB>met|missed|-" (bench/BenchSupport.h); the table
@@ -15,13 +16,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(search startup devicelist live session panel batch row-actions encoding channel-setting connections)
+all=(search startup devicelist live session panel batch row-actions encoding channel-setting connections
+    upgrade-limits)
 # The executable each bench-<name> target runs.
 declare -A executables=(
     [search]=search_bench [startup]=startup_bench [devicelist]=devicelist_bench
     [live]=live_stream_bench [session]=session_call_bench [panel]=panel_draw_bench
     [batch]=batch_bench [row-actions]=row_actions_bench [encoding]=encoding_bench
     [channel-setting]=channel_setting_bench [connections]=connection_bench
+    [upgrade-limits]=upgrade_limits_bench
 )
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=("${all[@]}")

@@ -2,8 +2,11 @@
 // an upgrade session on every checked camera on a worker thread, refuses a second start while it
 // runs, and reaches records only through the device map, so a search meanwhile frees nothing it
 // still uses.
+#include "CDlgOperate.h"
 #include "CDlgTip.h"
 #include "CMyColorListCtrlEx.h"
+#include "DeadlockWatchdog.h"
+#include "DeviceConnections.h"
 #include "DeviceListTestFixture.h"
 #include "Language.h"
 #include "Workspace.h"
@@ -14,12 +17,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -61,41 +59,6 @@ void CountProgress(int, int, int, int, void*)
 {
     ++g_progressReports;
 }
-
-// Ends the test program when a call on the UI thread has not returned in time. A UI thread that
-// waits for a worker which waits for it never returns; without this the program would only end
-// at the test's time-out, with nothing said.
-class DeadlockWatchdog final
-{
-public:
-    DeadlockWatchdog(const char* what, std::chrono::seconds limit)
-        : m_thread([this, what, limit] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_disarmed.wait_for(lock, limit, [this] { return m_returned; })) {
-                  std::fprintf(stderr, "%s has not returned after %lld s: the UI thread is deadlocked\n",
-                               what, static_cast<long long>(limit.count()));
-                  std::_Exit(3);
-              }
-          })
-    {}
-    ~DeadlockWatchdog()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_returned = true;
-        }
-        m_disarmed.notify_one();
-        m_thread.join();
-    }
-    DeadlockWatchdog(const DeadlockWatchdog&) = delete;
-    DeadlockWatchdog& operator=(const DeadlockWatchdog&) = delete;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_disarmed;
-    bool m_returned = false;
-    std::thread m_thread;
-};
 
 class UpgradeButton : public DeviceListFixture
 {
@@ -168,12 +131,51 @@ TEST_F(UpgradeButton, StartsASessionOnEveryCheckedDevice)
     ASSERT_TRUE(WaitForTheWalkToEnd());
     ASSERT_TRUE(SessionStarted(kCameraA));
     ASSERT_TRUE(SessionStarted(kCameraB));
-    EXPECT_EQ(Record(kCameraB)->upgradeItem, RowOfMac(kCameraB));
+    // The row counted from 1.
+    EXPECT_EQ(Record(kCameraB)->upgradeItem, RowOfMac(kCameraB) + 1);
     EXPECT_EQ(Record(kCameraB)->loggedIn, 1);
     EXPECT_EQ(Cell(RowOfMac(kCameraB), CDlgDevInfo::kLoginStateColumn), CLanguage::Text("tx.Logined"));
     EXPECT_FALSE(SessionStarted(kCameraC)) << "not checked";
     EXPECT_TRUE(QTest::qWaitFor([] { return g_progressReports > 0; }, kWalkLimitMs))
         << "progress reaches the batch page's callback";
+    EXPECT_TRUE(CDlgTip::shownMessages().isEmpty());
+}
+
+// With the batch page's own progress callback, as the program hands it to the walk: the page
+// finishes the device of the first row like any other, through the progress messages the callback
+// posts to it.
+TEST_F(UpgradeButton, TheDeviceInTheFirstRowIsFinishedThroughThePagesProgressHandler)
+{
+    m_window->SharedWorkspace().PageLinks().upgradeProgress = &CDlgOperate::UpgradeProgressCallback;
+    const DeviceRecord* first = Panel()->RecordAt(0);
+    ASSERT_NE(first, nullptr);
+    const std::string mac = first->mac;
+    const std::string ip = first->ip;
+    const int port = first->tcpPort;
+    Check({mac.c_str()});
+    Panel()->UpgradeFileEdit()->setText(m_firmware);
+    Panel()->OnBnClickedUpgrade();
+    ASSERT_TRUE(WaitForTheWalkToEnd());
+    const std::size_t device = m_simulator->indexOfMac(mac).value();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_simulator->snapshot(device).upgradeCount == 1; }, kWalkLimitMs));
+
+    // The end of the upgrade reaches the page, which closes the session and ends the login.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const DeviceRecord* record = Record(mac.c_str());
+            return record != nullptr && record->upgradeHandle == 0;
+        },
+        kWalkLimitMs));
+    const DeviceRecord* record = Record(mac.c_str());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(RowOfMac(mac), 0);
+    EXPECT_EQ(record->upgradeItem, 0);
+    EXPECT_EQ(record->loggedIn, 0);
+    EXPECT_EQ(record->loginHandle, 0);
+    EXPECT_EQ(Cell(0, CDlgDevInfo::kLoginStateColumn), CLanguage::Text("tx.unLogin"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountDeviceConnections(ip, port).open == 0; }, 5000))
+        << CountDeviceConnections(ip, port).open << " connections to the device";
     EXPECT_TRUE(CDlgTip::shownMessages().isEmpty());
 }
 
@@ -226,7 +228,8 @@ TEST_F(UpgradeButton, ASearchDuringTheWalkLeavesItNoRecordToReach)
 
     // Camera B, found again, is reached through its new record and row.
     ASSERT_TRUE(SessionStarted(kCameraB));
-    EXPECT_EQ(Record(kCameraB)->upgradeItem, RowOfMac(kCameraB));
+    // The row counted from 1.
+    EXPECT_EQ(Record(kCameraB)->upgradeItem, RowOfMac(kCameraB) + 1);
     EXPECT_EQ(Record(kCameraB)->loggedIn, 1);
     // Camera A's login, made for a record that is gone, is logged out at the next search.
     EXPECT_EQ(m_window->PendingLogouts().size(), 1u);
@@ -234,7 +237,7 @@ TEST_F(UpgradeButton, ASearchDuringTheWalkLeavesItNoRecordToReach)
         const DeviceRecord* record = Panel()->RecordAt(row);
         ASSERT_NE(record, nullptr);
         if (record->upgradeHandle != 0) {
-            EXPECT_EQ(record->upgradeItem, row) << record->mac;
+            EXPECT_EQ(record->upgradeItem, row + 1) << record->mac;
         }
     }
 }

@@ -82,7 +82,8 @@ user = admin zeduv
 )";
 
 // Every status a batch job writes behind a device's address in the batch tree.
-constexpr const char* kBatchStatusKeys[] = {"tx.success", "tx.fail", "info.Login_fail"};
+constexpr const char* kBatchStatusKeys[] = {"tx.success", "tx.fail", "info.Login_fail",
+                                            "info.Connection_limit"};
 // The widest address a device item can show.
 constexpr const char* kWidestAddress = "255.255.255.255";
 

@@ -337,7 +337,7 @@ TEST_F(BatchJobs, TwoStallTicksWithoutProgressFailAStalledUpgrade)
     EXPECT_FALSE(Page()->IsBusy());
     EXPECT_EQ(Page()->m_nFailed, 1);
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
-    // A stalled device is not logged out: its login just ends.
+    // A stalled device is logged out like any other failed one.
     EXPECT_EQ(RecordOf(ItemOf(kMacRecorder)).loggedIn, 0);
     EXPECT_EQ(RecordOf(ItemOf(kMacRecorder)).upgradeHandle, 0);
     // Later ticks find nothing to fail.

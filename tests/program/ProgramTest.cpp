@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 // Runs the real program as child processes, offscreen, from a private program folder and with a
 // private lock folder, as a user would start it twice.
@@ -28,9 +30,13 @@ protected:
 
     QString ProgramPath() const { return m_programDir.path() + QStringLiteral("/kestrel"); }
 
-    std::unique_ptr<QProcess> Start(bool quitAfterFirstPaint = false)
+    // beforeStart runs in the child before the program starts.
+    std::unique_ptr<QProcess> Start(bool quitAfterFirstPaint = false,
+                                    const std::function<void()>& beforeStart = {})
     {
         auto process = std::make_unique<QProcess>();
+        if (beforeStart)
+            process->setChildProcessModifier(beforeStart);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_lockDir.path());
@@ -130,6 +136,40 @@ TEST_F(ProgramTest, SmokeRunPaintsAndEnds)
     QFile config(m_programDir.path() + QStringLiteral("/Config File/Config/Config.ini"));
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     EXPECT_TRUE(config.readAll().contains("Default=English"));
+}
+
+// A desktop starts programs with a soft descriptor limit of 1024 and a far higher hard limit; the
+// program lifts the soft limit to the hard one at its start.
+TEST_F(ProgramTest, StartUpRaisesTheSoftDescriptorLimitToTheHardLimit)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max <= 1024)
+        GTEST_SKIP() << "the hard limit is no higher than a desktop's soft limit";
+    auto run = Start(false, [] {
+        rlimit desktop{};
+        ::getrlimit(RLIMIT_NOFILE, &desktop);
+        desktop.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_NOFILE, &desktop);
+    });
+    QByteArray error;
+    ASSERT_TRUE(WaitForError(*run, error, "kestrel: first paint")) << error.constData();
+    // /proc/PID/limits: "Max open files  <soft>  <hard>  files".
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(run->processId()));
+    const QByteArray table = limits.open(QIODevice::ReadOnly) ? limits.readAll() : QByteArray();
+    Kill(*run);
+    QByteArray line;
+    for (const QByteArray& row : table.split('\n')) {
+        if (row.startsWith("Max open files"))
+            line = row;
+    }
+    const QList<QByteArray> fields = line.mid(int(sizeof "Max open files") - 1).simplified().split(' ');
+    ASSERT_GE(fields.size(), 2) << line.constData();
+    EXPECT_NE(fields[0], "1024") << line.constData();
+    // An unlimited hard limit stands for the system's ceiling.
+    if (own.rlim_max != RLIM_INFINITY) {
+        EXPECT_EQ(fields[0], fields[1]) << line.constData();
+    }
 }
 
 } // namespace
