@@ -7,6 +7,7 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,8 +57,13 @@ bool ChildFleet::Start(const std::vector<kestrel::devsim::DeviceState>& devices,
     const std::string program = KESTREL_DEVSIM_PROGRAM;
     const char* const arguments[] = {
         program.c_str(), "--fleet", fleetPath.c_str(), "--ready-file", readyPath.c_str(), "--quiet", nullptr};
+    const pid_t parent = ::getpid();
     m_child = ::fork();
     if (m_child == 0) {
+        // A test that dies (a crash, the test runner's time-out) takes its fleet with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            _exit(127);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0)
             ::dup2(null, STDOUT_FILENO);
