@@ -38,6 +38,11 @@ void SessionLink::closeLocked()
         LinkWatch::instance().unwatch(m_watchId);
         m_watchId = 0;
     }
+    // The watch's thread may be inside a poll of this socket, which holds the socket until the poll
+    // returns; a shutdown ends the connection at once and wakes that poll, where a close alone would
+    // leave the device a live connection for up to a tick.
+    if (m_fd)
+        ::shutdown(m_fd.get(), SHUT_RDWR);
     m_fd.reset();
 }
 

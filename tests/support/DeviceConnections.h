@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,8 +19,10 @@ struct DeviceConnections
     int closeWait = 0; // of those, the ones the device has ended and this process has not closed
 };
 
-// ip as "a.b.c.d"; an empty ip counts every device address with that port.
-inline DeviceConnections CountDeviceConnections(const std::string& ip, int port)
+namespace device_connections_detail {
+
+// The inodes of the socket descriptors this process holds now.
+inline std::set<unsigned long> SocketInodes()
 {
     std::set<unsigned long> sockets;
     if (DIR* dir = ::opendir("/proc/self/fd")) {
@@ -33,6 +36,18 @@ inline DeviceConnections CountDeviceConnections(const std::string& ip, int port)
         }
         ::closedir(dir);
     }
+    return sockets;
+}
+
+} // namespace device_connections_detail
+
+// ip as "a.b.c.d"; an empty ip counts every device address with that port. Neither the descriptor
+// list nor the kernel's table is read in one instant, so a link closed and another made while they
+// are read could both be seen: only sockets held both before and after the table was read count,
+// which never counts two links that were not open at the same time.
+inline DeviceConnections CountDeviceConnections(const std::string& ip, int port)
+{
+    const std::set<unsigned long> before = device_connections_detail::SocketInodes();
     // /proc/net/tcp writes an IPv4 address as the hex of its bytes in memory order.
     unsigned a = 0, b = 0, c = 0, d = 0;
     char remote[16] = {};
@@ -42,17 +57,24 @@ inline DeviceConnections CountDeviceConnections(const std::string& ip, int port)
     std::ifstream table("/proc/self/net/tcp");
     std::string line;
     std::getline(table, line); // the header
+    std::map<unsigned long, std::string> listed; // inode, state: a socket the read meets twice counts once
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string slot, local, peer, state, queues, timer, retransmits, uid, timeout;
         unsigned long inode = 0;
         fields >> slot >> local >> peer >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
         const auto colon = peer.find(':');
-        if (colon == std::string::npos || !sockets.count(inode))
+        if (colon == std::string::npos || !before.count(inode))
             continue;
         if (std::stoi(peer.substr(colon + 1), nullptr, 16) != port)
             continue;
         if (*remote != '\0' && peer.substr(0, colon) != remote)
+            continue;
+        listed[inode] = state;
+    }
+    const std::set<unsigned long> after = device_connections_detail::SocketInodes();
+    for (const auto& [inode, state] : listed) {
+        if (!after.count(inode))
             continue;
         ++count.open;
         if (state == "08")
