@@ -89,7 +89,14 @@ int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t
     // Nothing of this request has gone out yet, so a link that idled out, that the device ended
     // (a restart, a reset, a new address) or that an earlier call broke is simply made again.
     if (!LinkStandsLocked()) {
+        // Once the device refused the password, every further login with it would count against
+        // the user (a device may lock the user after a few): calls fail at once until an open
+        // logs in again.
+        if (!m_standing)
+            return ZY_ERR_LOGIN;
         const int rc = ConnectLocked(deadline);
+        if (rc == ZY_ERR_LOGIN)
+            m_standing = false;
         if (rc != ZY_OK)
             return rc;
         waited = true;

@@ -29,8 +29,9 @@ public:
 
     // Logs in on a new link in place of the standing one; within timeoutMs.
     int Open(int timeoutMs);
-    // Whether the last open that ended found the login good; a refused login clears it, an open that
-    // could not reach the device leaves it as it was.
+    // Whether the last login found the password good; a refused login (of an open, or of a call
+    // that made its link again) clears it, one that could not reach the device leaves it as it was.
+    // While it is clear, calls that need a new link fail at once without a login.
     bool Standing() const { return m_standing.load(); }
     // Makes a new link first when none stands; the whole of it within timeoutMs. A request whose
     // link broke during the call is not sent again: the call fails and lets the link go.

@@ -6,7 +6,8 @@
 #include <memory>
 #include <mutex>
 
-// One web-interface handle: the address and, once reached, the link to the recorder.
+// One web-interface handle: the address and, once reached, the link to the recorder. A link that
+// was lost is made again at the next query; a login the recorder refused is not tried again.
 class WebConfigSession final
 {
 public:
@@ -18,4 +19,5 @@ private:
     CZYUrl m_url;
     std::mutex m_mutex;
     std::unique_ptr<DeviceTransport> m_transport;
+    bool m_refused = false;
 };

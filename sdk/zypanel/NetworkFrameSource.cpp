@@ -80,31 +80,32 @@ bool NetworkFrameSource::SleepUnlessStopped(int ms)
 void NetworkFrameSource::Run(FrameSink sink)
 {
     while (!m_stopping) {
-        Stream(sink);
+        if (!Stream(sink))
+            break;
         if (!SleepUnlessStopped(kRetryMs))
             break;
     }
 }
 
-void NetworkFrameSource::Stream(const FrameSink& sink)
+bool NetworkFrameSource::Stream(const FrameSink& sink)
 {
     // Connects in short slices, so that Stop never waits long for a device that does not answer.
     wire::UniqueFd fd;
     constexpr int kSliceMs = 250;
     for (int waited = 0;; waited += kSliceMs) {
         if (m_stopping || waited >= kTimeoutMs)
-            return;
+            return true;
         const auto result =
             wire::connectTcp(m_url.GetHost(), static_cast<std::uint16_t>(m_url.GetPort()), kSliceMs, fd);
         if (result == wire::ConnectResult::Connected)
             break;
         if (result != wire::ConnectResult::TimedOut)
-            return;
+            return true;
     }
     {
         std::lock_guard lock(m_fdMutex);
         if (m_stopping)
-            return;
+            return true;
         m_fd = fd.get();
     }
     struct Forget
@@ -134,8 +135,19 @@ void NetworkFrameSource::Stream(const FrameSink& sink)
     login.addText(wire::session::TagUser, m_url.GetUser());
     login.addText(wire::session::TagPassword, m_url.GetPassword());
     wire::Message answer;
-    if (!call(login, answer) || answer.status() != wire::status::Ok)
-        return;
+    if (!call(login, answer))
+        return true;
+    switch (answer.status()) {
+    case wire::status::Ok:
+        break;
+    case wire::status::WrongPassword:
+    case wire::status::NoSuchUser:
+    case wire::status::UserLocked:
+    case wire::status::Blacklisted:
+        return false;
+    default:
+        return true; // busy, or anything else the device may get over
+    }
 
     auto frameRequest = [&](std::int64_t after) {
         wire::Message request(wire::live::Frame, nextId++);
@@ -146,22 +158,22 @@ void NetworkFrameSource::Stream(const FrameSink& sink)
     };
     wire::Message request = frameRequest(-1);
     if (!wire::sendMessage(fd.get(), request, kTimeoutMs))
-        return;
+        return true;
     while (!m_stopping) {
         wire::Message frame;
         if (wire::readMessage(fd.get(), frame, kTimeoutMs, wire::live::MaxFrameBytes + 1024) !=
             wire::ReadResult::Ok)
-            return;
+            return true;
         if (!frame.isResponse() || frame.requestId() != request.requestId() ||
             frame.type() != wire::live::Frame)
             continue;
         if (frame.status() != wire::status::Ok)
-            return; // no such channel or stream: try again later
+            return true; // no such channel or stream: try again later
         const std::int64_t sequence = frame.int64(wire::live::TagSequence).value_or(-1);
         // Ask for the next picture before decoding this one, so the device renders while we decode.
         request = frameRequest(sequence);
         if (!wire::sendMessage(fd.get(), request, kTimeoutMs))
-            return;
+            return true;
 
         const int width = frame.int32(wire::live::TagWidth).value_or(0);
         const int height = frame.int32(wire::live::TagHeight).value_or(0);
@@ -185,9 +197,10 @@ void NetworkFrameSource::Stream(const FrameSink& sink)
             continue;
         }
         if (m_stopping)
-            return;
+            return true;
         m_sequence = sequence;
         sink(image);
         ++m_delivered;
     }
+    return true;
 }

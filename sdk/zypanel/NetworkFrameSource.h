@@ -8,7 +8,8 @@
 
 // Live video from the device of a zoxa address: on a thread of its own it logs in on the device's
 // TCP session and asks for one frame after another (sdk/PROTOCOL.md, section 8), decodes each JPEG
-// picture and hands it to the sink. A lost link is made again after a short pause.
+// picture and hands it to the sink. A lost link is made again after a short pause; a login the
+// device refused is not tried again, since every wrong password counts against the user.
 class NetworkFrameSource final : public ZYFrameSource
 {
 public:
@@ -32,8 +33,9 @@ public:
 
 private:
     void Run(FrameSink sink);
-    // One connection: log in, then stream until the link breaks or Stop.
-    void Stream(const FrameSink& sink);
+    // One connection: log in, then stream until the link breaks or Stop. false when the device
+    // refused the user name or password, which another connection would only offer again.
+    bool Stream(const FrameSink& sink);
     bool SleepUnlessStopped(int ms);
 
     CZYUrl m_url;

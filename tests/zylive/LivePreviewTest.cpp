@@ -219,6 +219,31 @@ TEST_F(LivePreviewTest, StopEndsTheFrames)
     source->Stop();
 }
 
+TEST_F(LivePreviewTest, ALostStreamComesBackButARefusedPasswordIsNotOfferedAgain)
+{
+    auto source = NetworkFrameSource::Create(CZYUrl(LiveUrl("127.30.0.1", 1, 2)));
+    std::atomic<int> frames{0};
+    ASSERT_TRUE(source->Start([&](const QImage&) { ++frames; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() >= 2; }, 10000));
+
+    // The camera restarts: the preview logs in again and plays on.
+    m_simulator->endSessions(0);
+    const int beforeRestart = frames.load();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.load() >= beforeRestart + 2; }, 10000));
+
+    // Another client changes the password, then the camera restarts: the preview's password is
+    // refused once, and not offered again at every retry (a device may lock the user for it).
+    m_simulator->modify(0, [](kestrel::devsim::DeviceState& d) {
+        d.findUser("admin")->password = "changed";
+        d.lockAfter = 2;
+    });
+    m_simulator->endSessions(0);
+    QTest::qWait(NetworkFrameSource::kRetryMs * 3 + 500);
+    source->Stop();
+    const auto state = m_simulator->snapshot(0);
+    EXPECT_EQ(state.failedLogins.count("admin") ? state.failedLogins.at("admin") : 0, 1);
+}
+
 // Answers frame requests with broken pictures of a chosen shape.
 class BrokenFrames final : public kestrel::devsim::MessageHandler
 {

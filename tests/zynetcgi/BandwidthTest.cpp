@@ -16,6 +16,7 @@ struct WebState
 {
     std::vector<std::uint8_t> answer;
     int result = ZY_OK;
+    int connectResult = ZY_OK; // what the login of a new link gets
     int connects = 0;
     int requests = 0;
     std::string lastPath;
@@ -60,6 +61,8 @@ protected:
                 ++state->connects;
                 state->lastPath = url.GetPath();
                 state->lastPassword = url.GetPassword();
+                if (state->connectResult != ZY_OK)
+                    return state->connectResult;
                 transport = std::make_unique<FakeWeb>(state);
                 return static_cast<int>(ZY_OK);
             });
@@ -128,6 +131,33 @@ TEST_F(BandwidthTest, BadAnswersLeaveTheTextsAlone)
     char texts[4][16];
     EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_OK);
     EXPECT_EQ(m_state->connects, 2);
+}
+
+TEST_F(BandwidthTest, ARefusedLoginIsNotTriedAgainButAnUnreachableRecorderIs)
+{
+    // A page polls every second: a recorder that locks its user after a few wrong passwords must
+    // see the refused one once, not once a poll.
+    ZYHANDLE handle = 0;
+    ASSERT_EQ(ZYCGIConfigCreate(&handle, "zoxa://admin:old@127.0.0.9:80/"), ZY_OK);
+    char texts[4][16];
+    m_state->connectResult = ZY_ERR_CONNECT;
+    for (int poll = 0; poll < 3; ++poll)
+        EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_ERR_CONNECT);
+    EXPECT_EQ(m_state->connects, 3) << "a recorder not reached is tried at every query";
+
+    m_state->connectResult = ZY_ERR_LOGIN;
+    for (int poll = 0; poll < 5; ++poll)
+        EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_ERR_LOGIN);
+    EXPECT_EQ(m_state->connects, 4) << "the refused password went out once";
+
+    // A new handle, as a page opened again makes, asks again.
+    m_state->connectResult = ZY_OK;
+    m_state->answer = Texts({"1", "2", "3", "4"});
+    EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_ERR_LOGIN);
+    ZYHANDLE again = 0;
+    ASSERT_EQ(ZYCGIConfigCreate(&again, "zoxa://admin:new@127.0.0.9:80/"), ZY_OK);
+    EXPECT_EQ(ZYCGIConfigGetBandwidth(again, &texts), ZY_OK);
+    EXPECT_EQ(m_state->connects, 5);
 }
 
 TEST_F(BandwidthTest, HandlesAndAddresses)

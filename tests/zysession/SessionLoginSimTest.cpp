@@ -185,3 +185,27 @@ TEST_F(SessionLoginSimTest, OpensOfANewLoginAtOnceShareOneHandleThatStays)
 }
 
 } // namespace
+
+TEST_F(SessionLoginSimTest, ACallWhosePasswordWasChangedMeanwhileLogsInOnceAndLocksNobodyOut)
+{
+    // A device that locks its user after two wrong passwords, and a page that polls its session.
+    m_simulator->modify(0, [](DeviceState& d) { d.lockAfter = 2; });
+    DeviceSession::SetIdleCloseMs(100);
+    const ZYHANDLE session = Open(kCameraIp);
+    ASSERT_EQ(ReadInfo(session), ZY_OK);
+    ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s)) << "the link idles out";
+
+    ASSERT_EQ(PlainDeviceClient::ChangePassword(kCameraIp, kPort, "admin", kPassword, "n3w:pass"), 0);
+    for (int poll = 0; poll < 5; ++poll)
+        EXPECT_EQ(ReadInfo(session), ZY_ERR_LOGIN) << "poll " << poll;
+    EXPECT_EQ(Device(0).failedLogins.at("admin"), 1) << "only the first call asked the device";
+    EXPECT_EQ(Connections(kCameraIp), 0);
+
+    // The user is not locked: the new password opens, and the old one is refused at its open.
+    ZYHANDLE fresh = 0;
+    ASSERT_EQ(OpenUrl(Url(kCameraIp, "n3w:pass"), fresh), ZY_OK);
+    EXPECT_EQ(ReadInfo(fresh), ZY_OK);
+    ZYHANDLE old = 0;
+    EXPECT_EQ(OpenUrl(Url(kCameraIp), old), ZY_ERR_LOGIN);
+    EXPECT_EQ(ReadInfo(session), ZY_ERR_INVALID_HANDLE) << "the refused open ended the old session";
+}
