@@ -841,7 +841,7 @@ QString CDlgDevInfo::LoginFailureText(int error)
 {
     QString reason;
     const int index = error + 1;
-    if (index >= 0 && index <= 12)
+    if (index >= 0 && index <= 13)
         Tool::GetLoginErrorText(reason, index);
     QString text = CLanguage::Text("info.login_fail_s");
     const qsizetype at = text.indexOf(QStringLiteral("%s"));

@@ -82,6 +82,9 @@ public:
     void PlacePanel(QWidget* panel) const;
     // Item text = IP, two blanks, the translated status.
     void SetItemStatus(QTreeWidgetItem* item, const char* statusKey);
+    // The status of a device whose login failed with the login library's error number: the
+    // descriptor reserve names itself, every other failure is a failed login.
+    static const char* LoginFailureKey(int error);
     // Plain IP text back on every item that showed a status.
     void ResetItemTexts();
 

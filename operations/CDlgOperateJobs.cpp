@@ -151,7 +151,7 @@ void CDlgOperate::RunDeviceWalk(std::atomic<bool>& busyFlag, DeviceStep step, co
         }
         device.record->statusTextChanged = 1;
         if (result != 1) {
-            SetItemStatus(device.item, "info.Login_fail");
+            SetItemStatus(device.item, LoginFailureKey(error));
             continue;
         }
         const char* status = RunDeviceStep(step, *device.record, ports, password);
@@ -166,6 +166,11 @@ void CDlgOperate::RunDeviceWalk(std::atomic<bool>& busyFlag, DeviceStep step, co
         platform::PostMessage(SharedWorkspace().PageLinks().deviceList, WM_USER_PORTS_CHANGED, 0, 0);
     ShowInfo("info.operate_completed", CDlgTip::kStyleInformation);
     busyFlag = false;
+}
+
+const char* CDlgOperate::LoginFailureKey(int error)
+{
+    return error == SDK_LOGIN_CONNECTION_LIMIT ? "info.Connection_limit" : "info.Login_fail";
 }
 
 void CDlgOperate::DropLogin(DeviceRecord& record, bool logout)

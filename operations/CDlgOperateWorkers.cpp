@@ -130,7 +130,7 @@ void CDlgOperate::ImportConfigThreadProc(std::vector<JobDevice> devices, std::st
         RunOnPageThread([&] {
             device.record->statusTextChanged = 1;
             if (result != 1)
-                SetItemStatus(device.item, "info.Login_fail");
+                SetItemStatus(device.item, LoginFailureKey(error));
             handle = device.record->loginHandle;
             return 1;
         });
@@ -228,7 +228,7 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
         RunOnPageThread([&] {
             DeviceRecord& target = *device.record;
             if (result != 1) {
-                CountWalkFailure(device.item, target, "info.Login_fail");
+                CountWalkFailure(device.item, target, LoginFailureKey(error));
                 return 1;
             }
             target.statusTextChanged = 1;

@@ -326,6 +326,7 @@ int Tool::GetLoginErrorText(QString& text, int errorNumber)
         "info.login_con_host",       // 10
         nullptr,                     // 11
         "K0008_OtherErrors",         // 12
+        "info.Connection_limit",     // 13
     };
     constexpr int kCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
     if (errorNumber >= 0 && errorNumber < kCount && kKeys[errorNumber] != nullptr) {

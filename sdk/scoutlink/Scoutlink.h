@@ -70,6 +70,8 @@ extern "C" {
 #define SDK_LOGIN_BUSY 7
 #define SDK_LOGIN_CANNOT_CONNECT 9
 #define SDK_LOGIN_OTHER 11
+// Nothing was sent: the process keeps its last descriptors for its windows and files.
+#define SDK_LOGIN_CONNECTION_LIMIT 12
 
 // Upgrade progress: (upgrade handle, login handle, total, done, context).
 // total > 0: transfer, done of total bytes sent. total == -1: the device installs, done is 0..100.

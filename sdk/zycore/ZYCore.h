@@ -24,6 +24,8 @@ enum ZYResult
     ZY_ERR_DEVICE = -9,      // the device refused the request
     ZY_ERR_FILE = -10,       // the firmware file cannot be read
     ZY_ERR_STATE = -11,      // an upgrade call out of order
+    ZY_ERR_BUSY = -12,       // the device is busy or took the login as a repeated one; try again later
+    ZY_ERR_CONNECTION_LIMIT = -13, // nothing was sent: the process keeps its last descriptors
 };
 
 // Commands of ZYDeviceIoControl and the object each one carries.
