@@ -50,4 +50,5 @@ fi
 if [ -z "$vnc_port" ]; then
     exec bash scripts/devsim-netns "${fleet_args[@]}" -- "$@"
 fi
-bash scripts/vnc-display "$vnc_port" bash scripts/devsim-netns "${fleet_args[@]}" -- "$@"
+# exec, so that a signal to this script's process reaches the display's own clean-up.
+exec bash scripts/vnc-display "$vnc_port" bash scripts/devsim-netns "${fleet_args[@]}" -- "$@"

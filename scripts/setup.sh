@@ -9,7 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev
     iproute2 util-linux
-    xvfb xauth
+    xvfb xauth x11vnc
+    x11-utils openssl
     zbar-tools
     fonts-liberation2 fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf
 )
