@@ -16,8 +16,9 @@ fi
 # number by its abstract socket, which is the network namespace's own, so beside another display
 # of the same number on the machine (another run of this test, a demo) it would take over that
 # display's socket file and share its keymap file.
-if [ "${KESTREL_IN_NETNS:-}" != 1 ]; then
-    exec unshare --net --mount -- env KESTREL_IN_NETNS=1 bash "$0" "$@"
+# The mark is this test's own, so that a caller's namespace is never taken for the test's.
+if [ "${KESTREL_VNC_TEST_INSIDE:-}" != 1 ]; then
+    exec unshare --net --mount -- env KESTREL_VNC_TEST_INSIDE=1 bash "$0" "$@"
 fi
 ip link set lo up
 mkdir -p /tmp/.X11-unix
@@ -33,6 +34,8 @@ run_pid=
 trap '[ -n "$run_pid" ] && kill -- -"$run_pid" 2>/dev/null; rm -rf "$out"' EXIT
 failures=0
 passed=0
+# The run's output without its VNC password, for a log that outlives the run.
+hide_password() { sed 's/password [A-Za-z0-9]*/password (hidden)/'; }
 check() { # name, then a command that succeeds when the check holds
     local name=$1
     shift
@@ -61,7 +64,7 @@ read -r display auth <"$out/seen" || true
 password=$(sed -n "s/^vnc-display: VNC on localhost:$port, password \([A-Za-z0-9]*\) .*/\1/p" "$out/run.log")
 if [ -z "${display:-}" ] || [ -z "$password" ]; then
     echo "FAIL: the display did not start:"
-    cat "$out/run.log"
+    hide_password <"$out/run.log"
     exit 1
 fi
 work=$(dirname "$auth")
@@ -110,6 +113,8 @@ vnc_login() {
     types=$(bytes 2)
     [ "$types" = "1 2" ] || { echo "security types (count, types): $types, want the password alone"; return 1; }
     printf '\x02' >&5
+    # The key stands on openssl's command line for a moment; the server it opens is reachable only
+    # inside this test's own network namespace, and ends with the test.
     timeout 5 head -c 16 <&5 |
         openssl enc -des-ecb -nopad -K "$(vnc_key)" -provider legacy -provider default >&5
     result=$(bytes 4)
@@ -144,7 +149,7 @@ ended() {
     a=$(cat "$out/ended" 2>/dev/null)
     [ "$status" -eq 3 ] && [ -n "$a" ] && [ ! -e "$a" ] && [ ! -e "$(dirname "$a")" ] && return 0
     echo "status $status, cookie file '$a', output:"
-    cat "$out/ended.log"
+    hide_password <"$out/ended.log"
     return 1
 }
 check "the program's end leaves no work folder or cookie" ended
