@@ -31,8 +31,9 @@ class QLineEdit;
 class QTreeWidgetItem;
 class Workspace;
 
-// The intervals of the page's two timers and the upgrade's restart bound. The program keeps the
-// defaults; tests shorten them (SetTiming) or fire the timers by hand through Timers().
+// The intervals of the page's two timers, the upgrade's restart bound and how long the password
+// job waits for a device's answer. The program keeps the defaults; tests shorten them (SetTiming)
+// or fire the timers by hand through Timers().
 struct BatchTiming
 {
     int stallCheckMs = 30000; // timer 1: fails upgrades whose progress stopped
@@ -42,6 +43,10 @@ struct BatchTiming
     // camera does in one to three minutes and a recorder in a few; a device still there after five
     // minutes hangs, and the stall check (timer 1) fails it.
     int restartBoundMs = 5 * 60 * 1000;
+    // The password job's user-list read and user change: the device's answer decides the change,
+    // so a slow device gets as long to give it as to list its users; no answer in this time fails
+    // the device.
+    int userCallMs = 30000;
 };
 
 // The batch-operation page (page id 3): every found device as a check-box item of a device tree
