@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundLogouts.h"
 #include "BatchRequests.h"
 #include "BusyState.h"
 #include "CDlgPage.h"
@@ -219,6 +220,10 @@ private:
                               const PasswordChangeRequest* password);
     // Marks a device logged out after a step that ended its login; logout: send a log-out first.
     void DropLogin(DeviceRecord& record, bool logout);
+    // Marks a device given up on logged out at once and leaves its log-out to a thread of its
+    // own: the device may not answer, and the timers and progress reports run on the window's
+    // thread.
+    void DropLoginInBackground(DeviceRecord& record);
     // True when the new password passes the device's rule; otherwise the rule text is in ruleText.
     bool CheckPasswordRule(const DeviceRecord& record, const std::string& newPassword, QString& ruleText);
 
@@ -294,5 +299,7 @@ private:
 
     std::thread m_importThread;
     std::thread m_upgradeThread;
+    // The log-outs of upgrades given up on; the page's end waits for those under way.
+    BackgroundLogouts m_logouts;
     std::atomic<bool> m_closing{false};
 };

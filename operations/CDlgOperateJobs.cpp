@@ -160,6 +160,12 @@ void CDlgOperate::DropLogin(DeviceRecord& record, bool logout)
         login->UpdateLoginState(record.mac, 0);
 }
 
+void CDlgOperate::DropLoginInBackground(DeviceRecord& record)
+{
+    m_logouts.Logout(record.loginHandle);
+    DropLogin(record, false);
+}
+
 const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, const PortChangeRequest* ports,
                                        const PasswordChangeRequest* password)
 {

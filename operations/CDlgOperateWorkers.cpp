@@ -302,7 +302,7 @@ void CDlgOperate::PollUpgradeProgress()
             DropLogin(*record, false);
         } else if (status == ZY_UPGRADE_FAILED) {
             FinishUpgradeDevice(item, *record, false);
-            DropLogin(*record, true);
+            DropLoginInBackground(*record);
         }
     }
     CompleteUpgradeIfDone();
@@ -328,7 +328,7 @@ void CDlgOperate::CheckUpgradeStalls()
             // A device given up on would keep its login connection open: it is logged out as
             // after any other failure.
             FinishUpgradeDevice(item, *record, false);
-            DropLogin(*record, true);
+            DropLoginInBackground(*record);
         }
     }
     CompleteUpgradeIfDone();
@@ -412,7 +412,11 @@ platform::LRESULT CDlgOperate::OnUpgradeProgress(DeviceRecord* record, int value
         record->upgradeItem = 0;
         record->upgradeProgress = 0;
         record->upgradeStallTicks = 0;
-        DropLogin(*record, !succeeded);
+        // A finished device restarted, which ended its login; a failed one is logged out.
+        if (succeeded)
+            DropLogin(*record, false);
+        else
+            DropLoginInBackground(*record);
     }
     CompleteUpgradeIfDone();
     return 1;
