@@ -1,9 +1,11 @@
 // Batch-page benchmark: the whole main window over a simulated fleet (1024 devices) on loopback.
 // Reports, for the jobs that run on the user-interface thread (ports, password, reboot) over 256
 // checked devices, the wall time per device and the user-interface thread's own CPU time per
-// device (the device's round trips are waits, not CPU); for a firmware upgrade of 64 devices with a
-// 4 MiB file, whether all finish, the time from the last device's finish to the end of the job,
-// and the cost of one poll tick with 1024 devices in the tree; and Find and All on that tree.
+// device (the device's round trips are waits, not CPU), and how long a password job over 20
+// devices, four of them answering the user change 6 s late, holds that thread; for a firmware
+// upgrade of 64 devices with a 4 MiB file, whether all finish, the time from the last device's
+// finish to the end of the job, and the cost of one poll tick with 1024 devices in the tree; and
+// Find and All on that tree.
 //
 //   batch_bench [rounds=21]
 //
@@ -148,6 +150,55 @@ int main(int argc, char** argv)
         bench::Figure(
             bench::Format("%s job: UI-thread CPU per device (login and device calls included)", job.name),
             bench::Format("%.3f ms", cpu / kJobDevices), "<= 1 ms", bench::Against(cpu / kJobDevices <= 1.0));
+    }
+
+    // A password job over 20 devices beyond those, four of which answer the user change 6 s late:
+    // the job runs on the window's thread and holds it while it waits for each answer.
+    {
+        constexpr int kLateJobDevices = 20;
+        constexpr int kLateEvery = 5;
+        constexpr int kLateMs = 6000;
+        QTreeWidgetItem* root = page->RootItem();
+        std::vector<std::size_t> late;
+        for (int i = 0; i < root->childCount(); ++i) {
+            const bool inJob = i >= kJobDevices && i < kJobDevices + kLateJobDevices;
+            root->child(i)->setCheckState(0, inJob ? Qt::Checked : Qt::Unchecked);
+            if (inJob && (i - kJobDevices) % kLateEvery == 0) {
+                const auto* record =
+                    static_cast<const DeviceRecord*>(root->child(i)->data(0, Qt::UserRole).value<void*>());
+                late.push_back(simulator.indexOfMac(record->mac).value());
+            }
+        }
+        const auto setLate = [&](int ms) {
+            for (const std::size_t index : late)
+                simulator.modify(index, [ms](kestrel::devsim::DeviceState& device) {
+                    device.faults.lateType = ms > 0 ? 0x0209 : 0;
+                    device.faults.lateMs = ms;
+                });
+        };
+        setLate(kLateMs);
+        CDlgTip::clearShownMessages();
+        CDlgTip::setNextAnswer(1);
+        const auto start = Clock::now();
+        platform::SendMessage(page, WM_USER_MODIFY_PASSWORD, reinterpret_cast<platform::WPARAM>(&password));
+        const double held = Ms(Clock::now() - start);
+        setLate(0);
+        int succeeded = 0;
+        for (int i = kJobDevices; i < kJobDevices + kLateJobDevices; ++i)
+            succeeded += root->child(i)->text(0).endsWith(CLanguage::Text("tx.success")) ? 1 : 0;
+        const int lateCount = static_cast<int>(late.size());
+        std::printf(
+            "password, %d devices, %d answering %d ms late: %d succeeded, window's thread held %.2f s\n",
+            kLateJobDevices, lateCount, kLateMs, succeeded, held / 1e3);
+        bench::Figure(bench::Format("password job, %d devices, %d answering 6 s late: devices succeeded",
+                                    kLateJobDevices, lateCount),
+                      bench::Format("%d of %d", succeeded, kLateJobDevices),
+                      bench::Format("%d of %d", kLateJobDevices, kLateJobDevices),
+                      bench::Against(succeeded == kLateJobDevices));
+        bench::Figure(
+            bench::Format("password job, %d devices, %d answering 6 s late: window's thread held",
+                          kLateJobDevices, lateCount),
+            bench::Format("%.2f s (the late answers alone %d s)", held / 1e3, lateCount * kLateMs / 1000));
     }
 
     // Firmware upgrade of 64 devices with a 4 MiB file, with the program's timers; the poll is

@@ -32,6 +32,8 @@ struct SimulatedDevice
     DeviceState factory;
     UpgradeRun upgrade;
     std::atomic<unsigned> epoch{0};
+    // The TCP sessions on its session port that are being served now, for tests to read.
+    std::atomic<int> openSessions{0};
     // The shape of this device's next broken search answer (fault "garbage"), guarded by mutex.
     // Each device turns through the shapes on its own, so no two simulators share a counter.
     unsigned garbageShape = 0;

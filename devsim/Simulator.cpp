@@ -559,6 +559,12 @@ void Simulator::serveConnection(int fd, std::size_t deviceIndex)
 {
     SimulatedDevice& device = *m_devices[deviceIndex];
     const unsigned epoch = device.epoch.load();
+    ++device.openSessions;
+    struct SessionCount
+    {
+        std::atomic<int>& count;
+        ~SessionCount() { --count; }
+    } const counted{device.openSessions};
     SessionContext context{device, *this, {}, {}, false, false};
     {
         sockaddr_in peer{};

@@ -53,6 +53,8 @@ public:
     // Runs fn on the device's state under its lock.
     void modify(std::size_t index, const std::function<void(DeviceState&)>& fn);
 
+    // How many sessions of the device's session port are open now (logged in or not).
+    int openSessions(std::size_t index) const { return m_devices.at(index)->openSessions.load(); }
     // Ends every session of the device, as a reboot does.
     void endSessions(std::size_t index);
     void log(const std::string& line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundLogouts.h"
 #include "BatchRequests.h"
 #include "BusyState.h"
 #include "CDlgPage.h"
@@ -31,8 +32,9 @@ class QLineEdit;
 class QTreeWidgetItem;
 class Workspace;
 
-// The intervals of the page's two timers and the upgrade's restart bound. The program keeps the
-// defaults; tests shorten them (SetTiming) or fire the timers by hand through Timers().
+// The intervals of the page's two timers, the upgrade's restart bound and how long the password
+// job waits for a device's answer. The program keeps the defaults; tests shorten them (SetTiming)
+// or fire the timers by hand through Timers().
 struct BatchTiming
 {
     int stallCheckMs = 30000; // timer 1: fails upgrades whose progress stopped
@@ -42,6 +44,10 @@ struct BatchTiming
     // camera does in one to three minutes and a recorder in a few; a device still there after five
     // minutes hangs, and the stall check (timer 1) fails it.
     int restartBoundMs = 5 * 60 * 1000;
+    // The password job's user-list read and user change: the device's answer decides the change,
+    // so a slow device gets as long to give it as to list its users; no answer in this time fails
+    // the device.
+    int userCallMs = 30000;
 };
 
 // The batch-operation page (page id 3): every found device as a check-box item of a device tree
@@ -214,6 +220,10 @@ private:
                               const PasswordChangeRequest* password);
     // Marks a device logged out after a step that ended its login; logout: send a log-out first.
     void DropLogin(DeviceRecord& record, bool logout);
+    // Marks a device given up on logged out at once and leaves its log-out to a thread of its
+    // own: the device may not answer, and the timers and progress reports run on the window's
+    // thread.
+    void DropLoginInBackground(DeviceRecord& record);
     // True when the new password passes the device's rule; otherwise the rule text is in ruleText.
     bool CheckPasswordRule(const DeviceRecord& record, const std::string& newPassword, QString& ruleText);
 
@@ -289,5 +299,7 @@ private:
 
     std::thread m_importThread;
     std::thread m_upgradeThread;
+    // The log-outs of upgrades given up on; the page's end waits for those under way.
+    BackgroundLogouts m_logouts;
     std::atomic<bool> m_closing{false};
 };

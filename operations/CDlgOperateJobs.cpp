@@ -19,39 +19,16 @@
 
 #include <QTreeWidgetItem>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kRestoreMask = 0x80000000u;
-constexpr int kUserListTimeoutMs = 30000;
-// The device's own answer decides a password change, so the change waits for it as long as the
-// session waits for any answer: a slow device's refusal then never reads as silence.
-constexpr int kModifyUserTimeoutMs = 5000;
-// The library gives up a millisecond or two before its time-out (its waits round down); a call
-// that took this close to it got no answer.
-constexpr int kTimeoutSlackMs = 50;
 constexpr int kRuleQueryTimeoutMs = 5000;
-constexpr std::size_t kLoginOutputSize = 54;
 
 template <typename T> void StoreField(std::vector<std::uint8_t>& block, std::size_t offset, T value)
 {
     std::memcpy(block.data() + offset, &value, sizeof(value));
-}
-
-// Whether the device takes the user's new password: a login of its own with the library's login
-// time-out, logged out again at once.
-bool AcceptsPassword(const DeviceRecord& record, const std::string& password)
-{
-    char output[kLoginOutputSize] = {};
-    int error = 0;
-    const int handle = SDK_Login(record.ip.c_str(), record.tcpPort, record.userName.c_str(), password.c_str(),
-                                 output, &error, 0, 0, 0, 0);
-    if (handle == 0)
-        return false;
-    SDK_Logout(handle);
-    return true;
 }
 
 } // namespace
@@ -183,6 +160,12 @@ void CDlgOperate::DropLogin(DeviceRecord& record, bool logout)
         login->UpdateLoginState(record.mac, 0);
 }
 
+void CDlgOperate::DropLoginInBackground(DeviceRecord& record)
+{
+    m_logouts.Logout(record.loginHandle);
+    DropLogin(record, false);
+}
+
 const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, const PortChangeRequest* ports,
                                        const PasswordChangeRequest* password)
 {
@@ -214,7 +197,8 @@ const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, co
             }
         }
         std::vector<std::uint8_t> userList(SDK_USER_LIST_SIZE);
-        const int changed = ChangeUserPassword(record, password->oldPassword, password->newPassword, userList);
+        const int changed =
+            ChangeUserPassword(record, password->oldPassword, password->newPassword, userList);
         WipeBytes(userList);
         if (changed != 1)
             return "tx.fail";
@@ -263,7 +247,7 @@ int CDlgOperate::ChangeUserPassword(DeviceRecord& record, const std::string& old
     if (userList.size() < SDK_USER_LIST_SIZE)
         return -1;
     std::fill(userList.begin(), userList.end(), std::uint8_t{0});
-    if (SDK_GetUserList(record.loginHandle, userList.data(), kUserListTimeoutMs) != 1)
+    if (SDK_GetUserList(record.loginHandle, userList.data(), m_timing.userCallMs) != 1)
         return -1;
     for (int index = 0; index < SDK_USER_MAX; ++index) {
         const std::uint8_t* entry =
@@ -282,18 +266,13 @@ int CDlgOperate::ChangeUserPassword(DeviceRecord& record, const std::string& old
         };
         std::vector<std::uint8_t> newEntry = withPassword(newPassword);
         std::vector<std::uint8_t> oldEntry = withPassword(oldPassword);
-        const auto started = std::chrono::steady_clock::now();
+        // The device's answer alone decides: no login ever checks which password it holds, since
+        // the device counts a login with a password it refused against the user. A change left
+        // unanswered fails, whatever the device made of it.
         const int result = SDK_ModifyUser(record.loginHandle, SDK_USER_CHANGE_PASSWORD, newEntry.data(),
-                                          oldEntry.data(), kModifyUserTimeoutMs);
-        const bool unanswered = std::chrono::steady_clock::now() - started >=
-                                std::chrono::milliseconds(kModifyUserTimeoutMs - kTimeoutSlackMs);
+                                          oldEntry.data(), m_timing.userCallMs);
         WipeBytes(newEntry);
         WipeBytes(oldEntry);
-        // Only a device that answered nothing may have made the change unseen: one login with the
-        // new password tells which password it holds now. An answered refusal never brings one,
-        // since the device counts a login with a password it refused against the user.
-        if (result != 1 && unanswered && AcceptsPassword(record, newPassword))
-            return 1;
         return result;
     }
     return -1;

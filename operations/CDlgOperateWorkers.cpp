@@ -10,12 +10,12 @@
 #include "CDlgUpgrade.h"
 #include "CMyTreeCtrl.h"
 #include "CZYUrl.h"
-#include "DescriptorLimit.h"
 #include "DeviceLoginService.h"
 #include "Language.h"
 #include "Scoutlink.h"
 #include "SecretWipe.h"
 #include "Tool.h"
+#include "UpgradeDescriptorGate.h"
 #include "UserMessages.h"
 #include "Workspace.h"
 #include "ZYCore.h"
@@ -39,51 +39,6 @@ int IgnoreUpgradeEvent(CZYObject*, ZYHANDLE, int, int)
 {
     return 0;
 }
-
-// Once none of the walk's sessions runs, the connections of the last ones close within this; no
-// descriptor freed by then means none will be.
-constexpr auto kDescriptorSettle = std::chrono::milliseconds(2000);
-constexpr auto kDescriptorRecount = std::chrono::milliseconds(20);
-
-// Holds the upgrade walk back until the process has descriptors for one more device beside the
-// reserve, so that a list larger than the limit allows upgrades in turns instead of failing
-// logins. The walk's running sessions free theirs as they end.
-class DescriptorGate final
-{
-public:
-    enum class Result
-    {
-        Room,
-        Closing,  // the page is going away
-        Exhausted // nothing of the walk runs any more and no descriptor comes free
-    };
-
-    Result Wait(const std::atomic<bool>& closing, const std::atomic<std::size_t>& running)
-    {
-        for (;;) {
-            if (closing)
-                return Result::Closing;
-            const int open = platform::OpenDescriptorCount();
-            // Uncounted, the device is tried as it would be without a limit.
-            if (open < 0)
-                return Result::Room;
-            const long free = platform::DescriptorLimit() - open;
-            if (free >= CDlgOperate::kUpgradeDescriptorsPerDevice + CDlgOperate::kUpgradeDescriptorReserve)
-                return Result::Room;
-            const auto now = std::chrono::steady_clock::now();
-            if (running > 0 || free > m_lastFree)
-                m_lastHope = now;
-            m_lastFree = free;
-            if (now - m_lastHope >= kDescriptorSettle)
-                return Result::Exhausted;
-            std::this_thread::sleep_for(kDescriptorRecount);
-        }
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_lastHope = std::chrono::steady_clock::now();
-    long m_lastFree = -1;
-};
 
 } // namespace
 
@@ -194,14 +149,14 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
     std::string user;
     std::string password;
     int walked = 0;
-    DescriptorGate gate;
+    const UpgradeDescriptorGate gate(kUpgradeDescriptorsPerDevice + kUpgradeDescriptorReserve);
     for (const JobDevice& device : devices) {
         if (m_closing)
             break;
-        const DescriptorGate::Result room = gate.Wait(m_closing, m_upgradeSessionCount);
-        if (room == DescriptorGate::Result::Closing)
+        const UpgradeDescriptorGate::Result room = gate.Wait(m_closing, m_upgradeSessionCount);
+        if (room == UpgradeDescriptorGate::Result::Closing)
             break;
-        if (room == DescriptorGate::Result::Exhausted) {
+        if (room == UpgradeDescriptorGate::Result::Exhausted) {
             ++walked;
             RunOnPageThread([&] {
                 CountWalkFailure(device.item, *device.record, "info.Connection_limit");
@@ -347,7 +302,7 @@ void CDlgOperate::PollUpgradeProgress()
             DropLogin(*record, false);
         } else if (status == ZY_UPGRADE_FAILED) {
             FinishUpgradeDevice(item, *record, false);
-            DropLogin(*record, true);
+            DropLoginInBackground(*record);
         }
     }
     CompleteUpgradeIfDone();
@@ -373,7 +328,7 @@ void CDlgOperate::CheckUpgradeStalls()
             // A device given up on would keep its login connection open: it is logged out as
             // after any other failure.
             FinishUpgradeDevice(item, *record, false);
-            DropLogin(*record, true);
+            DropLoginInBackground(*record);
         }
     }
     CompleteUpgradeIfDone();
@@ -457,7 +412,11 @@ platform::LRESULT CDlgOperate::OnUpgradeProgress(DeviceRecord* record, int value
         record->upgradeItem = 0;
         record->upgradeProgress = 0;
         record->upgradeStallTicks = 0;
-        DropLogin(*record, !succeeded);
+        // A finished device restarted, which ended its login; a failed one is logged out.
+        if (succeeded)
+            DropLogin(*record, false);
+        else
+            DropLoginInBackground(*record);
     }
     CompleteUpgradeIfDone();
     return 1;

@@ -1,12 +1,13 @@
 // Batch jobs against faults: requests refused while an upgrade runs, a device that hangs at the
-// end of its installation, devices that answer the password change late, and the passwords a
-// job copies.
+// end of its installation, a stalled device that answers its log-out late, devices that answer
+// the password change late, and the passwords a job copies.
 #include "BatchPageFixture.h"
 #include "CDlgLoginLocal.h"
 #include "CDlgModifyPort.h"
 #include "CDlgTip.h"
 #include "CDlgUpgrade.h"
 #include "CxSkinButton.h"
+#include "Language.h"
 #include "SecretWipe.h"
 
 #include <QElapsedTimer>
@@ -98,6 +99,20 @@ constexpr const char* kFastRefuses = "02:4B:44:00:03:05";
 
 // The slow devices answer the search 1.5 s late too.
 constexpr SearchTiming kSlowSearch{2500, 60000};
+
+// A camera whose installation stops at 30 % and which answers a log-out only after 3 s, longer
+// than the search library waits for that answer.
+const char* const kStallsLogoutLateFleet = R"(
+[device]
+mac = 02:4B:44:00:04:01
+ip = 127.1.0.71
+tcp_port = 9671
+user = admin zeduv
+upgrade_ms = 300
+fault = upgrade-stall 30
+fault = late 0x0202 3000
+)";
+constexpr const char* kStallsLogoutLate = "02:4B:44:00:04:01";
 
 class BatchJobFaults : public BatchPageFixture
 {
@@ -273,6 +288,43 @@ TEST_F(BatchJobFaults, ADeviceThatHangsAtTheEndOfItsInstallationFailsAfterTheRes
     EXPECT_EQ(record.loggedIn, 0);
     EXPECT_EQ(record.loginHandle, 0);
     ExpectPageAnswers();
+}
+
+TEST_F(BatchJobFaults, AStalledDeviceIsLoggedOutOffTheWindowsThread)
+{
+    OpenBatch(kStallsLogoutLateFleet);
+    BatchTiming timing;
+    timing.pollMs = 20;
+    timing.stallCheckMs = 600000; // fired by hand below
+    Page()->SetTiming(timing);
+    Check({kStallsLogoutLate});
+    StartUpgrade();
+    const QString stalled = QStringLiteral("127.1.0.71  65%");
+    ASSERT_TRUE(WaitUntil([this, &stalled] { return ItemText(kStallsLogoutLate) == stalled; }));
+    const std::size_t device = m_simulator->indexOfMac(kStallsLogoutLate).value();
+    ASSERT_EQ(m_simulator->openSessions(device), 2) << "its login and its upgrade session";
+
+    // The second tick without progress gives the device up. The window's thread marks it logged
+    // out and goes on; the log-out, which waits for an answer that comes late, is not its to wait.
+    Page()->Timers().fire(CDlgOperate::kStallTimerId);
+    QElapsedTimer check;
+    check.start();
+    Page()->Timers().fire(CDlgOperate::kStallTimerId);
+    const qint64 checkMs = check.elapsed();
+    EXPECT_LT(checkMs, 1000) << "the stall check waited for the log-out's answer";
+    EXPECT_EQ(ItemText(kStallsLogoutLate), StatusText("127.1.0.71", "tx.fail"));
+    EXPECT_FALSE(Page()->IsBusy());
+    const DeviceRecord& record = RecordOf(ItemOf(kStallsLogoutLate));
+    EXPECT_EQ(record.loggedIn, 0);
+    EXPECT_EQ(record.loginHandle, 0);
+    EXPECT_EQ(Cell(RowOfMac(kStallsLogoutLate), CDlgDevInfo::kLoginStateColumn),
+              CLanguage::Text("tx.unLogin"));
+
+    // The device was logged out all the same: none of its sessions is left.
+    EXPECT_TRUE(WaitUntil([&] { return m_simulator->openSessions(device) == 0; }, 10000))
+        << m_simulator->openSessions(device) << " sessions left";
+    EXPECT_EQ(Page()->m_nFailed, 1);
+    EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
 }
 
 TEST_F(BatchJobFaults, APasswordChangeAnsweredLateKeepsTheDevicesAnswer)

@@ -13,9 +13,8 @@
 namespace {
 
 // Every admin locks after two wrong passwords in a row. Two cameras answer every request 1.5 s
-// late and one at once; two answer the user change only after 6 s, longer than any call waits
-// (one of them holds another password than the job names as the old one); one camera refuses
-// to restore its defaults and the last one restores them.
+// late and one at once; one answers the user change only after 6 s, longer than a session waits
+// for most answers; one camera refuses to restore its defaults and the last one restores them.
 const char* const kResultsFleet = R"(
 [device]
 mac = 02:4B:44:00:05:01
@@ -49,14 +48,6 @@ lock_after = 2
 fault = late 0x0209 6000
 
 [device]
-mac = 02:4B:44:00:05:05
-ip = 127.1.0.65
-tcp_port = 9665
-user = admin other1
-lock_after = 2
-fault = late 0x0209 6000
-
-[device]
 mac = 02:4B:44:00:05:06
 ip = 127.1.0.66
 tcp_port = 9666
@@ -72,8 +63,7 @@ user = admin zeduv
 constexpr const char* kSlowA = "02:4B:44:00:05:01";
 constexpr const char* kSlowB = "02:4B:44:00:05:02";
 constexpr const char* kFast = "02:4B:44:00:05:03";
-constexpr const char* kMute = "02:4B:44:00:05:04";
-constexpr const char* kMuteOtherPassword = "02:4B:44:00:05:05";
+constexpr const char* kLate = "02:4B:44:00:05:04";
 constexpr const char* kRefusesDefaults = "02:4B:44:00:05:06";
 constexpr const char* kRestores = "02:4B:44:00:05:07";
 
@@ -106,7 +96,7 @@ protected:
     {
         BatchPageFixture::SetUp();
         OpenBatch(kResultsFleet, kSlowSearch);
-        ASSERT_EQ(Page()->RootItem()->childCount(), 7);
+        ASSERT_EQ(Page()->RootItem()->childCount(), 6);
     }
 
     // How many logins the device was offered with a password, refused ones too.
@@ -178,35 +168,70 @@ TEST_F(BatchJobResults, ASlowDeviceThatTakesTheChangeIsNotAskedAgain)
     EXPECT_FALSE(CanLogIn("127.1.0.62", 9662, "zeduv"));
 }
 
-TEST_F(BatchJobResults, APasswordChangeLeftUnansweredIsConfirmedWithOneLogin)
+TEST_F(BatchJobResults, ALateAnswerDecidesAndNoPasswordIsTriedWithALogin)
 {
-    // The device of the other password is logged in with it beforehand, so that the job reaches
-    // it and its change is refused: the old password the job names is not its own.
-    AnswerPromptsWith("other1");
-    DeviceRecord* record = &m_window->Devices().at(kMuteOtherPassword);
-    int error = 0;
-    ASSERT_EQ(Panel()->LoginDeviceAsk(RowOfMac(kMuteOtherPassword), &record, error), 1);
-    AnswerPromptsWith("zeduv");
-
-    Check({kMute, kMuteOtherPassword});
-    ChangePasswordOnPanel("zeduv", kNewPassword);
-    EXPECT_FALSE(Page()->IsBusy());
-    EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
-    // Neither device answered the change in time; one login with the new password each tells
-    // what it holds now.
+    // Job A changes the password, which the late camera confirms only after 6 s. Jobs B and C name
+    // a wrong old password: two refusals each, which would lock either admin were a refusal taken
+    // for silence and checked with a login of the new password.
+    constexpr const char* kChanged = "Nw-pass9x";
+    const struct
+    {
+        const char* name;
+        const char* oldPassword;
+        const char* newPassword;
+        const char* status;
+    } jobs[] = {
+        {"A", "zeduv", kChanged, "tx.success"},
+        {"B", "wrong9", "Other#77x", "tx.fail"},
+        {"C", "wrong9", "Other#77x", "tx.fail"},
+    };
+    Check({kFast, kLate});
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        CDlgTip::clearShownMessages();
+        ChangePasswordOnPanel(job.oldPassword, job.newPassword);
+        EXPECT_FALSE(Page()->IsBusy());
+        EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
+        EXPECT_EQ(ItemText(kFast), StatusText("127.1.0.63", job.status));
+        EXPECT_EQ(ItemText(kLate), StatusText("127.1.0.64", job.status));
+    }
+    EXPECT_EQ(m_prompts, 1) << "job A logged both in, and they stayed so";
     const Expected devices[] = {
-        {kMute, "127.1.0.64", 9664, "tx.success", kNewPassword},
-        {kMuteOtherPassword, "127.1.0.65", 9665, "tx.fail", "other1"},
+        {kFast, "127.1.0.63", 9663, "tx.fail", kChanged},
+        {kLate, "127.1.0.64", 9664, "tx.fail", kChanged},
     };
     for (const Expected& device : devices) {
         SCOPED_TRACE(device.ip);
-        EXPECT_EQ(ItemText(device.mac), StatusText(device.ip, device.status));
-        EXPECT_EQ(LoginsWith(device.mac, kNewPassword), 1);
-        EXPECT_EQ(Device(device.mac).findUser("admin")->password, device.password);
+        EXPECT_EQ(ItemText(device.mac), StatusText(device.ip, device.status)) << "job C's";
+        kestrel::devsim::DeviceState state = Device(device.mac);
+        EXPECT_EQ(state.failedLogins["admin"], 0);
+        // The only logins the device saw brought the password it held then: job A's.
+        for (const auto& [password, count] : state.loginsWithPassword)
+            EXPECT_EQ(password, "zeduv") << count << " logins";
+        EXPECT_EQ(state.findUser("admin")->password, device.password);
         EXPECT_EQ(RecordOf(ItemOf(device.mac)).password, device.password);
         EXPECT_EQ(RecordOf(ItemOf(device.mac)).loggedIn, 1);
+        // Another client gets in with the new password: the admin is not locked.
         EXPECT_TRUE(CanLogIn(device.ip, device.port, device.password));
     }
+}
+
+TEST_F(BatchJobResults, AChangeLeftUnansweredFailsWithoutALogin)
+{
+    // Here the job waits 2 s for the answer that the late camera gives after 6 s.
+    BatchTiming timing;
+    timing.userCallMs = 2000;
+    Page()->SetTiming(timing);
+    Check({kLate});
+    ChangePasswordOnPanel("zeduv", kNewPassword);
+    EXPECT_FALSE(Page()->IsBusy());
+    EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
+    EXPECT_EQ(ItemText(kLate), StatusText("127.1.0.64", "tx.fail"));
+    EXPECT_EQ(LoginsWith(kLate, kNewPassword), 0) << "a login checked what the device made of it";
+    EXPECT_EQ(RecordOf(ItemOf(kLate)).password, "zeduv");
+    EXPECT_EQ(RecordOf(ItemOf(kLate)).loggedIn, 1);
+    // The device took the change all the same; only its answer was late.
+    EXPECT_EQ(Device(kLate).findUser("admin")->password, kNewPassword);
 }
 
 TEST_F(BatchJobResults, RestoreDefaultsShowsWhatTheDeviceDid)

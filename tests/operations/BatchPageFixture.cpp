@@ -217,6 +217,9 @@ void BatchPageFixture::ChangePasswordOnPanel(const char* oldPassword, const char
 {
     QTest::mouseClick(Page()->TabButton(CDlgOperate::kPanelPassword), Qt::LeftButton);
     CDlgModifyPassword* panel = Page()->PasswordPanel();
+    // The panel keeps its entries after a job; a job typed after another starts from empty ones.
+    for (QLineEdit* edit : {panel->OldEdit(), panel->NewEdit(), panel->ConfirmEdit()})
+        edit->clear();
     QTest::keyClicks(panel->OldEdit(), QString::fromLatin1(oldPassword));
     QTest::keyClicks(panel->NewEdit(), QString::fromLatin1(newPassword));
     QTest::keyClicks(panel->ConfirmEdit(), QString::fromLatin1(newPassword));

@@ -2,6 +2,7 @@
 // devices take turns and every one is upgraded, the walk never waits for descriptors that cannot
 // come free, and it stops waiting when the page goes. The limit is lowered for good, so these
 // tests have a program of their own.
+#include "CDlgLoginLocal.h"
 #include "CDlgTip.h"
 #include "ChildFleetBatchFixture.h"
 #include "DeadlockWatchdog.h"
@@ -9,8 +10,12 @@
 #include "OpenDescriptors.h"
 
 #include <QTest>
+#include <QThreadPool>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -116,6 +121,34 @@ TEST_F(BatchUpgradeQueue, WithNoDescriptorToSpareEveryDeviceFailsNamingTheCause)
     EXPECT_EQ(DevicesAtVersion(macs, "V7.2.0"), 0);
 }
 
+// The toolkit draws large areas on the threads of its global pool, and each of those threads holds
+// a descriptor (its event loop's) from its start to its expiry. All of them are started now and
+// kept, so that none comes or goes while a test counts descriptors. The tasks read only these
+// atomics: the pool's hand-over of a task is invisible to the thread checker.
+std::atomic<int> g_poolThreads{0};
+std::atomic<int> g_poolStarted{0};
+std::atomic<int> g_poolFinished{0};
+
+void StartEveryPoolThread()
+{
+    constexpr int kWaitMs = 10000;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    g_poolThreads = pool->maxThreadCount();
+    g_poolStarted = 0;
+    g_poolFinished = 0;
+    for (int i = 0; i < g_poolThreads; ++i)
+        pool->start([] {
+            // Each task holds its thread until every one runs, so that each runs on its own.
+            ++g_poolStarted;
+            for (int waited = 0; g_poolStarted < g_poolThreads && waited < kWaitMs; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++g_poolFinished;
+        });
+    for (int waited = 0; g_poolFinished < g_poolThreads && waited < kWaitMs; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // The stalled device holds its two connections and the room for one more device is not there: the
 // walk waits before the second device for as long as the stalled one runs, and stops waiting when
 // the page goes. (It leaves the stalled device's login open, so it runs last.)
@@ -125,15 +158,24 @@ TEST_F(BatchUpgradeQueue, AWalkWaitingForDescriptorsStopsWhenThePageCloses)
     ASSERT_LT(Page()->RootItem()->indexOfChild(ItemOf(kStalledMac)),
               Page()->RootItem()->indexOfChild(ItemOf(second)));
     CheckOnly({kStalledMac, second});
-    // Room for the stalled device's two connections and one descriptor more, not for the next
-    // device's.
-    const ScopedSoftDescriptorLimit room(CountOpenDescriptors().open +
-                                         CDlgOperate::kUpgradeDescriptorReserve +
-                                         CDlgOperate::kUpgradeDescriptorsPerDevice + 1);
-    ASSERT_TRUE(room.IsSet());
+    StartEveryPoolThread();
+    // The limit is set at the job's login prompt: the walk has let the stalled device through and
+    // opened nothing for it yet. Room for its two connections and one descriptor more, not for the
+    // next device's; counted there, nothing opened or closed meanwhile can take the spare.
+    std::unique_ptr<ScopedSoftDescriptorLimit> room;
+    const auto answer = m_answerPrompt;
+    m_answerPrompt = [&room, &answer](CDlgLoginLocal* prompt) {
+        room = std::make_unique<ScopedSoftDescriptorLimit>(CountOpenDescriptors().open +
+                                                           CDlgOperate::kUpgradeDescriptorReserve +
+                                                           CDlgOperate::kUpgradeDescriptorsPerDevice + 1);
+        answer(prompt);
+    };
     StartUpgrade(WriteFirmware("V7.3.0"));
+    ASSERT_TRUE(WaitUntil([&room] { return room != nullptr; }, 30000)) << "no login prompt";
+    ASSERT_TRUE(room->IsSet());
     const QString installing = QString::fromLatin1(kStalledIp) + QStringLiteral("  65%");
-    ASSERT_TRUE(WaitUntil([this, &installing] { return ItemText(kStalledMac) == installing; }, 30000));
+    ASSERT_TRUE(WaitUntil([this, &installing] { return ItemText(kStalledMac) == installing; }, 30000))
+        << ItemText(kStalledMac).toStdString();
     // Longer than the walk waits for descriptors when nothing of it runs.
     QTest::qWait(3000);
     EXPECT_EQ(ItemText(second), QString::fromStdString(RecordOf(ItemOf(second)).ip)) << "not started";
@@ -144,6 +186,7 @@ TEST_F(BatchUpgradeQueue, AWalkWaitingForDescriptorsStopsWhenThePageCloses)
                                         std::chrono::seconds(30));
         m_window.reset();
     }
+    EXPECT_EQ(m_prompts, 1);
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#include "UpgradeDescriptorGate.h"
+
+#include "DescriptorLimit.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr auto kRecount = std::chrono::milliseconds(20);
+
+} // namespace
+
+UpgradeDescriptorGate::UpgradeDescriptorGate(long needed, FreeCount freeCount,
+                                             std::chrono::milliseconds settle)
+    : m_needed(needed), m_freeCount(std::move(freeCount)), m_settle(settle)
+{}
+
+long UpgradeDescriptorGate::ProcessFreeDescriptors()
+{
+    const int open = platform::OpenDescriptorCount();
+    return open < 0 ? -1 : platform::DescriptorLimit() - open;
+}
+
+UpgradeDescriptorGate::Result UpgradeDescriptorGate::Wait(const std::atomic<bool>& closing,
+                                                          const std::atomic<std::size_t>& running) const
+{
+    auto lastHope = std::chrono::steady_clock::now();
+    long lastFree = -1;
+    for (;;) {
+        if (closing)
+            return Result::Closing;
+        // A count that cannot be read is no room: at the limit, reading it is what fails (the
+        // count opens a folder).
+        const long free = std::max(m_freeCount(), 0L);
+        if (free >= m_needed)
+            return Result::Room;
+        const auto now = std::chrono::steady_clock::now();
+        if (running > 0 || free > lastFree)
+            lastHope = now;
+        lastFree = free;
+        if (now - lastHope >= m_settle)
+            return Result::Exhausted;
+        std::this_thread::sleep_for(kRecount);
+    }
+}
