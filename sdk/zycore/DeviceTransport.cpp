@@ -28,7 +28,8 @@ unsigned ZYDeviceTransportGeneration()
     return g_generation;
 }
 
-int ZYConnectDevice(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport)
+int ZYConnectDevice(const CZYUrl& url, int timeoutMs, kestrel::wire::LoginInitiative initiative,
+                    std::unique_ptr<DeviceTransport>& transport)
 {
     DeviceTransportFactory factory;
     {
@@ -40,7 +41,7 @@ int ZYConnectDevice(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTran
     // Without a factory of its own a caller talks to the device over its TCP session.
     if (!factory)
         factory = TcpDeviceTransport::Connect;
-    int rc = factory(url, timeoutMs > 0 ? timeoutMs : ZY_DEFAULT_TIMEOUT_MS, transport);
+    int rc = factory(url, timeoutMs > 0 ? timeoutMs : ZY_DEFAULT_TIMEOUT_MS, initiative, transport);
     if (rc == ZY_OK && !transport)
         return ZY_ERR_CONNECT;
     if (rc != ZY_OK)
