@@ -19,14 +19,16 @@ public:
     // that cannot be read (at the limit, the count's own folder cannot be opened) means no room.
     bool admit();
 
+    // Counting the open descriptors costs a walk of all of them, so a count is used again for a
+    // moment, with every connection admitted since added to it; closes are not followed, which
+    // only ever counts too many. What other parts of the process open meanwhile shows at the next
+    // count; the reserve is there for them.
+    static constexpr auto kCountKept = std::chrono::milliseconds(50);
+
 private:
     DescriptorReserve() = default;
 
     using Clock = std::chrono::steady_clock;
-    // Counting the open descriptors costs a walk of all of them, so a count is used again for a
-    // moment, with every connection admitted since added to it; closes are not followed, which
-    // only ever counts too many.
-    static constexpr auto kCountKept = std::chrono::milliseconds(50);
 
     std::mutex m_mutex;
     long m_counted = -1;
