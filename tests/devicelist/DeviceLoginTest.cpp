@@ -110,10 +110,15 @@ TEST_F(DeviceLogin, PanelCredentialsLogInAndWrongOnesShowTheFailureText)
     EXPECT_EQ(CDlgTip::shownMessages().first().style, CDlgTip::kStyleInformation);
     EXPECT_FALSE(CDlgTip::shownMessages().first().twoButtons);
 
+    // The descriptor reserve names itself.
+    QString limit = Lang("info.login_fail_s");
+    limit.replace(QStringLiteral("%s"), Lang("info.Connection_limit"));
+    EXPECT_EQ(CDlgDevInfo::LoginFailureText(SDK_LOGIN_CONNECTION_LIMIT), limit);
+
     // Error numbers outside the table give an empty reason.
     QString empty = Lang("info.login_fail_s");
     empty.replace(QStringLiteral("%s"), QString());
-    EXPECT_EQ(CDlgDevInfo::LoginFailureText(12), empty);
+    EXPECT_EQ(CDlgDevInfo::LoginFailureText(13), empty);
     EXPECT_EQ(CDlgDevInfo::LoginFailureText(-2), empty);
 
     // No such row.

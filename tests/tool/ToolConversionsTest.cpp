@@ -257,7 +257,8 @@ TEST(ToolConversionsTest, LoginErrorTexts)
         {10, "Cannot reach the device"},
         {11, "before"},
         {12, "K0008_OtherErrors"}, // not in the file: the key itself
-        {13, "before"},
+        {13, "info.Connection_limit"}, // likewise
+        {14, "before"},
         {-1, "before"},
         {1000, "before"},
     };
