@@ -20,14 +20,8 @@ TEST_F(BatchDescriptorReserve, APasswordJobOverMoreDevicesThanDescriptorsEndsAnd
 {
     constexpr int kDevices = 300;
     ChildFleet fleet;
-    std::string error;
-    ASSERT_TRUE(fleet.Start(Devices(kDevices, "127.63.0.1", 500), error)) << error;
-    ASSERT_NO_FATAL_FAILURE(OpenOnChildFleet());
-    ASSERT_EQ(Page()->RootItem()->childCount(), kDevices);
-    std::vector<std::string> macs;
-    for (int i = 0; i < kDevices; ++i)
-        macs.push_back(RecordOf(Page()->RootItem()->child(i)).mac);
-    CheckOnly(macs);
+    const std::vector<std::string> macs = OpenAndCheckAll(fleet, kDevices, "127.63.0.1", 500);
+    ASSERT_EQ(macs.size(), static_cast<std::size_t>(kDevices));
 
     int changed = 0;
     int pastTheLimit = 0;
