@@ -93,13 +93,8 @@ CDlgPreview::CDlgPreview(QWidget* parent)
     title.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(title);
     m_streamStateLabel->setObjectName(QStringLiteral("streamStateLabel"));
-    m_streamStateLabel->setAlignment(Qt::AlignCenter);
-    m_streamStateLabel->setWordWrap(true);
-    m_streamStateLabel->setAutoFillBackground(true);
-    QPalette state = m_streamStateLabel->palette();
-    state.setColor(QPalette::WindowText, Qt::white);
-    state.setColor(QPalette::Window, BackgroundColor());
-    m_streamStateLabel->setPalette(state);
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_streamStateLabel);
+    m_streamStateLabel->setPalette(title);
     m_streamStateLabel->hide();
     m_streamStateTimer.setInterval(kStreamStateCheckMs);
     connect(&m_streamStateTimer, &QTimer::timeout, this, [this] { ShowStreamState(); });
@@ -168,10 +163,10 @@ void CDlgPreview::Layout()
     m_logoLabel->setGeometry(10, kBandHeight / 2 - logoSize.height() / 2, logoSize.width(),
                              logoSize.height());
     m_titleLabel->setGeometry(logoSize.width() + 20, kBandHeight / 2 - 10, 300, 20);
-    // Across the middle of the video area, over the (dimmed) picture.
-    const int videoHeight = std::max(0, bottom - kBandHeight);
-    m_streamStateLabel->setGeometry(0, kBandHeight + (videoHeight - kStreamStateHeight) / 2, right,
-                                    kStreamStateHeight);
+    // In the band, between the title and the caption buttons.
+    const int stateLeft = m_titleLabel->geometry().right() + 1 + kStreamStateGap;
+    m_streamStateLabel->setGeometry(stateLeft, kBandHeight / 2 - 10,
+                                    std::max(0, m_minimizeButton->x() - kStreamStateGap - stateLeft), 20);
 }
 
 void CDlgPreview::OpenStream()
@@ -211,7 +206,6 @@ void CDlgPreview::ShowStreamState()
         return;
     }
     m_streamStateLabel->setText(CLanguage::Text(key));
-    m_streamStateLabel->raise();
     m_streamStateLabel->show();
 }
 

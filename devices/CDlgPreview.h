@@ -23,7 +23,7 @@ public:
     static constexpr int kBandHeight = 50;
     static constexpr int kButtonSize = 20;
     static constexpr int kStreamStateCheckMs = 250;
-    static constexpr int kStreamStateHeight = 30;
+    static constexpr int kStreamStateGap = 20;
     static QColor BackgroundColor() { return QColor(49, 49, 49); }
 
     // parent: the window that owns the preview and takes WM_USER_HIDE_BACKDROP when it closes.
@@ -53,8 +53,8 @@ public:
     int OpenResult() const { return m_openResult; }
     QWidget* VideoArea() const { return m_videoArea; }
     QLabel* TitleLabel() const { return m_titleLabel; }
-    // What the video area says over its picture while the stream is not playing: why it stopped,
-    // or that it is reaching the device; hidden while it plays.
+    // What the caption band says while the stream is not playing, beside the title: why it
+    // stopped, or that it is reaching the device; hidden while it plays.
     QLabel* StreamStateLabel() const { return m_streamStateLabel; }
     // Reads the panel's state and says it; run by a timer while the stream is open.
     void ShowStreamState();

@@ -9,23 +9,33 @@ DeviceTransport::~DeviceTransport() = default;
 
 namespace {
 
-std::mutex g_factoryMutex;
-DeviceTransportFactory g_factory;
-unsigned g_generation = 0;
+struct FactoryState
+{
+    std::mutex mutex;
+    DeviceTransportFactory factory;
+    unsigned generation = 0;
+};
+
+// Never destroyed: the background workers may still connect while the process exits.
+FactoryState& Factory()
+{
+    static FactoryState* state = new FactoryState;
+    return *state;
+}
 
 } // namespace
 
 void ZYSetDeviceTransportFactory(DeviceTransportFactory factory)
 {
-    std::lock_guard lock(g_factoryMutex);
-    g_factory = std::move(factory);
-    ++g_generation;
+    std::lock_guard lock(Factory().mutex);
+    Factory().factory = std::move(factory);
+    ++Factory().generation;
 }
 
 unsigned ZYDeviceTransportGeneration()
 {
-    std::lock_guard lock(g_factoryMutex);
-    return g_generation;
+    std::lock_guard lock(Factory().mutex);
+    return Factory().generation;
 }
 
 int ZYConnectDevice(const CZYUrl& url, int timeoutMs, kestrel::wire::LoginInitiative initiative,
@@ -33,8 +43,8 @@ int ZYConnectDevice(const CZYUrl& url, int timeoutMs, kestrel::wire::LoginInitia
 {
     DeviceTransportFactory factory;
     {
-        std::lock_guard lock(g_factoryMutex);
-        factory = g_factory;
+        std::lock_guard lock(Factory().mutex);
+        factory = Factory().factory;
     }
     if (!url.IsValid())
         return ZY_ERR_INVALID_URL;
