@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -76,7 +77,7 @@ std::string ToAnsi(const QString& text)
 
 CDlgPreview::CDlgPreview(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_logoLabel(new QLabel(this)),
-      m_titleLabel(new QLabel(this)), m_exitButton(new CxSkinButton(this)),
+      m_titleLabel(new QLabel(this)), m_streamStateLabel(new QLabel(this)), m_exitButton(new CxSkinButton(this)),
       m_maximizeButton(new CxSkinButton(this)), m_minimizeButton(new CxSkinButton(this)),
       m_videoArea(new QWidget(this))
 {
@@ -91,6 +92,12 @@ CDlgPreview::CDlgPreview(QWidget* parent)
     QPalette title = m_titleLabel->palette();
     title.setColor(QPalette::WindowText, Qt::white);
     m_titleLabel->setPalette(title);
+    m_streamStateLabel->setObjectName(QStringLiteral("streamStateLabel"));
+    TextDirectionStyle::KeepBesideLeftNeighbour(m_streamStateLabel);
+    m_streamStateLabel->setPalette(title);
+    m_streamStateLabel->hide();
+    m_streamStateTimer.setInterval(kStreamStateCheckMs);
+    connect(&m_streamStateTimer, &QTimer::timeout, this, [this] { ShowStreamState(); });
     // The video area stays hidden until the stream is opened; the minimise button always.
     m_videoArea->hide();
     m_minimizeButton->hide();
@@ -156,6 +163,10 @@ void CDlgPreview::Layout()
     m_logoLabel->setGeometry(10, kBandHeight / 2 - logoSize.height() / 2, logoSize.width(),
                              logoSize.height());
     m_titleLabel->setGeometry(logoSize.width() + 20, kBandHeight / 2 - 10, 300, 20);
+    // In the band, between the title and the caption buttons.
+    const int stateLeft = m_titleLabel->geometry().right() + 1 + kStreamStateGap;
+    m_streamStateLabel->setGeometry(stateLeft, kBandHeight / 2 - 10,
+                                    std::max(0, m_minimizeButton->x() - kStreamStateGap - stateLeft), 20);
 }
 
 void CDlgPreview::OpenStream()
@@ -166,9 +177,36 @@ void CDlgPreview::OpenStream()
     m_url = LiveViewAddress(ToAnsi(userName), ToAnsi(password), ToAnsi(hostText), tcpPort, streamKind);
     // A stream that cannot be opened is not reported: the area stays dark.
     m_openResult = ZYPanelViewOpen(m_panel, 0, m_url.c_str());
-    if (m_openResult == ZY_PANEL_OK)
-        ZYPanelViewStart(m_panel, 0);
+    if (m_openResult == ZY_PANEL_OK && ZYPanelViewStart(m_panel, 0) == ZY_PANEL_OK) {
+        m_streamStateTimer.start();
+        ShowStreamState();
+    }
     m_videoArea->show();
+}
+
+void CDlgPreview::ShowStreamState()
+{
+    const char* key = nullptr;
+    switch (ZYPanelViewGetState(m_panel, 0)) {
+    case ZY_VIEW_CONNECTING:
+        key = "Connecting";
+        break;
+    case ZY_VIEW_REFUSED:
+        // The device refused the login: the view stopped for good, its last picture dimmed.
+        key = "info.Login_fail";
+        break;
+    case ZY_VIEW_CONNECTION_LIMIT:
+        key = "info.Connection_limit";
+        break;
+    default:
+        break;
+    }
+    if (key == nullptr) {
+        m_streamStateLabel->hide();
+        return;
+    }
+    m_streamStateLabel->setText(CLanguage::Text(key));
+    m_streamStateLabel->show();
 }
 
 void CDlgPreview::OnBnClickedMaximize()
@@ -196,6 +234,7 @@ void CDlgPreview::OnBnClickedExit()
     if (m_exited)
         return;
     m_exited = true;
+    m_streamStateTimer.stop();
     if (m_panel != 0) {
         ZYPanelViewStop(m_panel, 0);
         ZYPanelViewClose(m_panel, 0);

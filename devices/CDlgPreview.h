@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <string>
 
 class CxSkinButton;
@@ -21,6 +22,8 @@ class CDlgPreview final : public QDialog
 public:
     static constexpr int kBandHeight = 50;
     static constexpr int kButtonSize = 20;
+    static constexpr int kStreamStateCheckMs = 250;
+    static constexpr int kStreamStateGap = 20;
     static QColor BackgroundColor() { return QColor(49, 49, 49); }
 
     // parent: the window that owns the preview and takes WM_USER_HIDE_BACKDROP when it closes.
@@ -50,6 +53,11 @@ public:
     int OpenResult() const { return m_openResult; }
     QWidget* VideoArea() const { return m_videoArea; }
     QLabel* TitleLabel() const { return m_titleLabel; }
+    // What the caption band says while the stream is not playing, beside the title: why it
+    // stopped, or that it is reaching the device; hidden while it plays.
+    QLabel* StreamStateLabel() const { return m_streamStateLabel; }
+    // Reads the panel's state and says it; run by a timer while the stream is open.
+    void ShowStreamState();
     QLabel* LogoLabel() const { return m_logoLabel; }
     CxSkinButton* ExitButton() const { return m_exitButton; }
     CxSkinButton* MaximizeButton() const { return m_maximizeButton; }
@@ -75,9 +83,11 @@ private:
     QRect m_currentRect;
     std::string m_url;
     int m_openResult = -1;
+    QTimer m_streamStateTimer;
 
     QLabel* m_logoLabel;
     QLabel* m_titleLabel;
+    QLabel* m_streamStateLabel;
     CxSkinButton* m_exitButton;
     CxSkinButton* m_maximizeButton;
     CxSkinButton* m_minimizeButton;

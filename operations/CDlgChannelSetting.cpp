@@ -84,7 +84,13 @@ CDlgChannelSetting::CDlgChannelSetting(QWidget* parent, DeviceRecord* device, De
     OnInitDialog(login);
 }
 
-CDlgChannelSetting::~CDlgChannelSetting() = default;
+CDlgChannelSetting::~CDlgChannelSetting()
+{
+    // The web-interface handle and its connection are the page's; the device session is shared by
+    // every open of the recorder and closes itself once idle.
+    if (m_webHandle != 0)
+        ZYCGIConfigDestroy(m_webHandle);
+}
 
 void CDlgChannelSetting::CreateControls()
 {
@@ -195,7 +201,13 @@ void CDlgChannelSetting::OnInitDialog(DeviceLoginService* login)
 
     if (!m_device->userName.empty()) {
         const CZYUrl url(UrlForPath("", m_device->tcpPort));
-        ZYDeviceOpen(&m_session, url, 0, nullptr);
+        // A recorder that refuses the record's password closes the window as a failed login does;
+        // any other failure leaves the page without a session, its reads failing.
+        if (ZYDeviceOpen(&m_session, url, 0, nullptr) == ZY_ERR_LOGIN) {
+            ShowInfo("info.Login_fail");
+            m_deviceOpened = false;
+            return;
+        }
         ZYDeviceIoControl(m_session, ZY_CMD_GET_DEVICE_INFO, nullptr, &m_deviceInfo, kTimeoutMs);
         const QString suffix = CLanguage::Text("info_chtype.net");
         for (int i = 0; i < m_deviceInfo.m_wDigitChannelCount; ++i)
@@ -276,11 +288,24 @@ int CDlgChannelSetting::CurrentChannelIndex() const
 bool CDlgChannelSetting::ReadTable()
 {
     CZYChannelSetting table;
-    m_tableRead =
-        ZYDeviceIoControl(m_session, ZY_CMD_GET_CHANNEL_SETTING, nullptr, &table, kTimeoutMs) == ZY_OK;
+    const int rc = ZYDeviceIoControl(m_session, ZY_CMD_GET_CHANNEL_SETTING, nullptr, &table, kTimeoutMs);
+    m_tableRead = rc == ZY_OK;
     // A failed read must never leave an older table behind to be written back later.
     m_table = m_tableRead ? table : CZYChannelSetting();
+    ReportRefusal(rc, true);
     return m_tableRead;
+}
+
+bool CDlgChannelSetting::ReportRefusal(int result, bool usersAction)
+{
+    if (result != ZY_ERR_LOGIN)
+        return false;
+    // A button the user pressed always hears why; the timers say it once, not every second.
+    if (usersAction || !m_refusalShown) {
+        m_refusalShown = true;
+        ShowInfo("info.Login_fail");
+    }
+    return true;
 }
 
 void CDlgChannelSetting::OnSelectChannel()
@@ -365,10 +390,12 @@ void CDlgChannelSetting::OnSearch()
                            ? kAllProtocols
                            : m_protocolFilterCombo->currentData().toInt();
     CZYSearchIPCInfo result;
-    if (m_session == 0 ||
-        ZYDeviceIoControl(m_session, ZY_CMD_SEARCH_IPC, nullptr, &result, kTimeoutMs) != ZY_OK) {
+    const int rc = m_session == 0 ? ZY_ERR_INVALID_HANDLE
+                                  : ZYDeviceIoControl(m_session, ZY_CMD_SEARCH_IPC, nullptr, &result, kTimeoutMs);
+    if (rc != ZY_OK) {
         m_resultList->setUpdatesEnabled(true);
         m_searchButton->setEnabled(true);
+        ReportRefusal(rc, true);
         return;
     }
     m_searchResult = std::move(result);
@@ -544,10 +571,11 @@ void CDlgChannelSetting::WriteTable(const char* successKey, const char* failKey)
 {
     if (m_session == 0)
         return;
-    if (ZYDeviceIoControl(m_session, ZY_CMD_SET_CHANNEL_SETTING, &m_table, nullptr, kTimeoutMs) == ZY_OK) {
+    const int rc = ZYDeviceIoControl(m_session, ZY_CMD_SET_CHANNEL_SETTING, &m_table, nullptr, kTimeoutMs);
+    if (rc == ZY_OK) {
         ShowInfo(successKey);
         LoadChannel();
-    } else {
+    } else if (!ReportRefusal(rc, true)) {
         ShowInfo(failKey);
     }
 }
@@ -555,20 +583,26 @@ void CDlgChannelSetting::WriteTable(const char* successKey, const char* failKey)
 void CDlgChannelSetting::OnStateTimer()
 {
     const char* key = "Unknown";
-    if (m_session != 0 &&
-        ZYDeviceIoControl(m_session, ZY_CMD_GET_CHANNELS_STATE, nullptr, &m_states, kTimeoutMs) == ZY_OK)
+    const int rc = m_session == 0
+                       ? ZY_ERR_INVALID_HANDLE
+                       : ZYDeviceIoControl(m_session, ZY_CMD_GET_CHANNELS_STATE, nullptr, &m_states, kTimeoutMs);
+    if (rc == ZY_OK)
         key = StateKey(m_states.GetChnState(m_currentChannel));
     m_statusValue->setText(CLanguage::Text(key));
+    ReportRefusal(rc, false);
 }
 
 void CDlgChannelSetting::OnBandwidthTimer()
 {
     char texts[4][16] = {};
-    const bool valid = m_webHandle != 0 && ZYCGIConfigGetBandwidth(m_webHandle, &texts) == 0;
+    const int rc = m_webHandle == 0 ? ZY_ERR_INVALID_HANDLE : ZYCGIConfigGetBandwidth(m_webHandle, &texts);
+    const bool valid = rc == ZY_OK;
     for (QLabel* l : {m_bandwidthInLabel, m_bandwidthInValue, m_bandwidthOutLabel, m_bandwidthOutValue})
         l->setVisible(valid);
-    if (!valid)
+    if (!valid) {
+        ReportRefusal(rc, false);
         return;
+    }
     for (std::size_t i = 0; i < m_bandwidth.size(); ++i)
         std::copy(std::begin(texts[i]), std::end(texts[i]), m_bandwidth[i].begin());
     auto text = [this](std::size_t i) { return QString::fromUtf8(m_bandwidth[i].data()); };

@@ -73,12 +73,16 @@ private:
     // Reads the table; on failure the table is emptied so that nothing stale is ever written back.
     bool ReadTable();
     void ShowInfo(const char* key);
+    // Tells the user once the recorder refused the page's password (the device libraries then stop
+    // offering it); true for such a result.
+    bool ReportRefusal(int result, bool usersAction);
     int CurrentChannelIndex() const;
     QString ProtocolName(int type) const;
     std::string UrlForPath(const char* path, int port) const;
 
     DeviceRecord* m_device;
     bool m_deviceOpened = true;
+    bool m_refusalShown = false;
     ZYHANDLE m_session = 0;
     ZYHANDLE m_webHandle = 0;
     int m_currentChannel = -1;

@@ -1,6 +1,7 @@
 #include "LoginSession.h"
 
 #include "Scoutlink.h"
+#include "wire/DeviceLogin.h"
 #include "wire/MessageTypes.h"
 #include "wire/StreamIo.h"
 
@@ -8,47 +9,11 @@
 
 namespace kestrel::scoutlink {
 
-namespace ss = wire::session;
+namespace {
 
-LoginSession::LoginSession(std::shared_ptr<wire::SessionLink> link) : m_link(std::move(link)) {}
-
-std::shared_ptr<LoginSession> LoginSession::open(const std::string& ip, int port, const std::string& user,
-                                                 const std::string& password, int& error)
+// The login statuses that the library reports as they are; any other is "something else".
+bool knownStatus(std::int32_t status)
 {
-    if (port <= 0 || port > 65535) {
-        error = SDK_LOGIN_CANNOT_CONNECT;
-        return nullptr;
-    }
-    wire::UniqueFd fd;
-    switch (wire::connectTcp(ip, static_cast<std::uint16_t>(port), kConnectTimeoutMs, fd)) {
-    case wire::ConnectResult::Connected:
-        break;
-    case wire::ConnectResult::Refused:
-    case wire::ConnectResult::TimedOut:
-        error = SDK_LOGIN_CANNOT_CONNECT;
-        return nullptr;
-    case wire::ConnectResult::Failed:
-        error = wire::parseIpv4(ip) ? SDK_LOGIN_CANNOT_CONNECT : SDK_LOGIN_OTHER;
-        return nullptr;
-    }
-    auto session = std::make_shared<LoginSession>(wire::SessionLink::adopt(std::move(fd)));
-    wire::Message request(ss::Login, 0);
-    request.addText(ss::TagUser, user);
-    request.addText(ss::TagPassword, password);
-    wire::Message response;
-    switch (session->call(request, response, kLoginTimeoutMs)) {
-    case CallResult::Ok:
-        break;
-    case CallResult::TimedOut:
-        error = SDK_LOGIN_TIMEOUT;
-        return nullptr;
-    case CallResult::Broken:
-        error = SDK_LOGIN_OTHER;
-        return nullptr;
-    }
-    const std::int32_t status = response.status();
-    if (status == wire::status::Ok)
-        return session;
     switch (status) {
     case wire::status::WrongPassword:
     case wire::status::NoSuchUser:
@@ -56,9 +21,45 @@ std::shared_ptr<LoginSession> LoginSession::open(const std::string& ip, int port
     case wire::status::UserLocked:
     case wire::status::Blacklisted:
     case wire::status::Busy:
-        error = status;
-        break;
+        return true;
     default:
+        return false;
+    }
+}
+
+} // namespace
+
+LoginSession::LoginSession(std::shared_ptr<wire::SessionLink> link) : m_link(std::move(link)) {}
+
+std::shared_ptr<LoginSession> LoginSession::open(const std::string& ip, int port, const std::string& user,
+                                                 const std::string& password, int& error)
+{
+    // Every login of this library is a user's: a prompt answered, a job started, a row's login.
+    wire::LoginAttempt attempt =
+        wire::logIn(wire::LoginTarget{ip, port, user, password}, wire::LoginInitiative::User,
+                    wire::LoginTimes{kConnectTimeoutMs, kLoginTimeoutMs, kConnectTimeoutMs + kLoginTimeoutMs});
+    switch (attempt.outcome) {
+    case wire::LoginOutcome::Accepted:
+        return std::make_shared<LoginSession>(wire::SessionLink::adopt(std::move(attempt.fd)));
+    case wire::LoginOutcome::Refused:
+    case wire::LoginOutcome::Barred:
+    case wire::LoginOutcome::Passing:
+        error = knownStatus(attempt.status) ? attempt.status : SDK_LOGIN_OTHER;
+        break;
+    case wire::LoginOutcome::Unreachable:
+        // An address that is no address at all is the caller's fault, not the network's.
+        error = attempt.connect == wire::ConnectResult::Failed && !wire::parseIpv4(ip) ? SDK_LOGIN_OTHER
+                                                                                       : SDK_LOGIN_CANNOT_CONNECT;
+        break;
+    case wire::LoginOutcome::Silent:
+        error = SDK_LOGIN_TIMEOUT;
+        break;
+    case wire::LoginOutcome::ConnectionLimit:
+        error = SDK_LOGIN_CONNECTION_LIMIT;
+        break;
+    case wire::LoginOutcome::Broken:
+    case wire::LoginOutcome::Withheld:
+    case wire::LoginOutcome::Deferred:
         error = SDK_LOGIN_OTHER;
         break;
     }

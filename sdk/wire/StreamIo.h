@@ -18,6 +18,7 @@ enum class ConnectResult
     Refused, // nothing listens, or the address is not reachable
     TimedOut,
     Failed,
+    NoDescriptors, // not tried: the process keeps its last descriptors (DescriptorReserve)
 };
 
 enum class ReadResult
@@ -36,6 +37,7 @@ bool isLoopback(in_addr address);
 // Milliseconds until the deadline; 0 once it has passed.
 int remainingMs(std::chrono::steady_clock::time_point deadline);
 
+// Every device connection of the process is made here, past the descriptor reserve.
 ConnectResult connectTcp(const std::string& ip, std::uint16_t port, int timeoutMs, UniqueFd& out);
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int timeoutMs);
 bool sendMessage(int fd, const Message& message, int timeoutMs);

@@ -7,9 +7,14 @@
 #include <atomic>
 #include <mutex>
 
+namespace wire = kestrel::wire;
+
 namespace {
 
 std::atomic<int> g_idleCloseMs{DeviceSession::kIdleCloseMs};
+
+// A worker that found the session busy comes back this soon.
+constexpr std::chrono::milliseconds kBusySessionRetry{100};
 
 } // namespace
 
@@ -18,7 +23,7 @@ DeviceSession::DeviceSession(CZYUrl url) : m_url(std::move(url)) {}
 DeviceSession::~DeviceSession()
 {
     if (m_watchId != 0)
-        kestrel::wire::LinkWatch::instance().unwatch(m_watchId);
+        wire::LinkWatch::instance().unwatch(m_watchId);
 }
 
 void DeviceSession::SetIdleCloseMs(int ms)
@@ -30,31 +35,66 @@ void DeviceSession::DropLinkLocked()
 {
     m_transport.reset();
     if (m_watchId != 0) {
-        kestrel::wire::LinkWatch::instance().unwatch(m_watchId);
+        wire::LinkWatch::instance().unwatch(m_watchId);
         m_watchId = 0;
     }
 }
 
-int DeviceSession::ConnectLocked(Clock::time_point deadline)
+void DeviceSession::AdoptLinkLocked(std::unique_ptr<DeviceTransport> transport, unsigned generation)
+{
+    DropLinkLocked();
+    m_transport = std::move(transport);
+    m_generation = generation;
+    m_lastUse = Clock::now();
+    m_away = false;
+    m_login = Login::Accepted;
+    // The watch's tick closes the link once it has idled, and notices one that the device ended.
+    m_watchId = wire::LinkWatch::instance().watch(-1, weak_from_this());
+}
+
+int DeviceSession::ConnectLocked(Clock::time_point deadline, wire::LoginInitiative initiative)
 {
     // The old link goes first, so that a device never holds two of this session's.
     DropLinkLocked();
     const unsigned generation = ZYDeviceTransportGeneration();
     std::unique_ptr<DeviceTransport> transport;
-    const int rc = ZYConnectDevice(m_url, std::max(kestrel::wire::remainingMs(deadline), 1), transport);
-    if (rc != ZY_OK)
-        return rc;
-    m_transport = std::move(transport);
-    m_generation = generation;
-    m_lastUse = Clock::now();
-    // The watch's tick closes the link once it has idled.
-    m_watchId = kestrel::wire::LinkWatch::instance().watch(-1, weak_from_this());
-    return ZY_OK;
+    const int rc = ZYConnectDevice(m_url, std::max(wire::remainingMs(deadline), 1), initiative, transport);
+    if (rc == ZY_OK)
+        AdoptLinkLocked(std::move(transport), generation);
+    else if (rc == ZY_ERR_LOGIN)
+        m_login = Login::Refused;
+    return rc;
 }
 
-bool DeviceSession::LinkStandsLocked() const
+void DeviceSession::GoAwayLocked(int error, bool tried)
 {
-    return m_transport && m_generation == ZYDeviceTransportGeneration() && m_transport->IsOpen();
+    m_away = true;
+    m_awayError = error;
+    m_pause.reset();
+    ScheduleRecoveryLocked(tried ? m_pause.next() : std::chrono::milliseconds(0));
+}
+
+void DeviceSession::ScheduleRecoveryLocked(std::chrono::milliseconds delay)
+{
+    if (m_recoveryDue || m_recovering)
+        return;
+    m_recoveryDue = true;
+    wire::RecoveryWorkers::instance().schedule(weak_from_this(), delay);
+}
+
+void DeviceSession::CheckLinkLocked(bool lookAtSocket)
+{
+    if (!m_transport)
+        return;
+    // A link of a replaced transport factory is simply made again, as after an idle close.
+    if (m_generation != ZYDeviceTransportGeneration()) {
+        DropLinkLocked();
+        return;
+    }
+    if (lookAtSocket ? m_transport->IsOpen() : !m_transport->Ended())
+        return;
+    DropLinkLocked();
+    GoAwayLocked(ZY_ERR_CONNECT, false);
 }
 
 int DeviceSession::Open(int timeoutMs)
@@ -63,14 +103,23 @@ int DeviceSession::Open(int timeoutMs)
     std::unique_lock lock(m_mutex, std::defer_lock);
     if (!lock.try_lock_until(deadline))
         return ZY_ERR_TIMEOUT;
+    ++m_opens;
+    m_away = false;
+    m_lastCall = Clock::now();
     // A second login on the standing link would be refused as a repeated one, so the password is
     // checked on a link of its own, which then takes the standing one's place.
-    const int rc = ConnectLocked(deadline);
-    if (rc == ZY_OK)
-        m_standing = true;
-    else if (rc == ZY_ERR_LOGIN)
-        m_standing = false;
+    const bool wasStanding = Standing();
+    const int rc = ConnectLocked(deadline, wire::LoginInitiative::User);
+    // Other holders of a standing session wait for the device in the background.
+    if (rc != ZY_OK && rc != ZY_ERR_LOGIN && wasStanding)
+        GoAwayLocked(rc, true);
     return rc;
+}
+
+bool DeviceSession::Away()
+{
+    std::lock_guard lock(m_mutex);
+    return m_away;
 }
 
 int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
@@ -86,31 +135,39 @@ int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t
             return ZY_ERR_TIMEOUT;
         waited = true;
     }
-    // Nothing of this request has gone out yet, so a link that idled out, that the device ended
-    // (a restart, a reset, a new address) or that an earlier call broke is simply made again.
-    if (!LinkStandsLocked()) {
-        // Once the device refused the password, every further login with it would count against
-        // the user (a device may lock the user after a few): calls fail at once until an open
-        // logs in again.
-        if (!m_standing)
+    m_lastCall = Clock::now();
+    CheckLinkLocked(true);
+    if (!m_transport) {
+        if (m_login == Login::Refused)
             return ZY_ERR_LOGIN;
-        const int rc = ConnectLocked(deadline);
+        if (m_away) {
+            // The device is away: the call never waits for it; a resting background wakes.
+            ScheduleRecoveryLocked(std::chrono::milliseconds(0));
+            return m_awayError;
+        }
+        // Closed for idleness, or not made yet: the device answered when last asked, so the link
+        // is made again here, within the call's time-out.
+        const int rc = ConnectLocked(deadline, wire::LoginInitiative::Program);
         if (rc == ZY_ERR_LOGIN)
-            m_standing = false;
-        if (rc != ZY_OK)
             return rc;
+        if (rc != ZY_OK) {
+            GoAwayLocked(rc, true);
+            return rc;
+        }
         waited = true;
     }
-    const int left = waited ? kestrel::wire::remainingMs(deadline) : timeoutMs;
+    const int left = waited ? wire::remainingMs(deadline) : timeoutMs;
     if (left <= 0)
         return ZY_ERR_TIMEOUT;
     const int rc = m_transport->Request(command, body, answer, left);
     // A link that broke during the call may have carried the request to the device already: it is
-    // not sent again, and the dead link goes at once instead of waiting out its idle time.
-    if (m_transport->IsOpen())
+    // not sent again, and the dead link goes at once.
+    if (m_transport->IsOpen()) {
         m_lastUse = Clock::now();
-    else
+    } else {
         DropLinkLocked();
+        GoAwayLocked(ZY_ERR_CONNECT, false);
+    }
     return rc;
 }
 
@@ -119,6 +176,53 @@ void DeviceSession::tick()
     std::unique_lock lock(m_mutex, std::try_to_lock);
     if (!lock.owns_lock() || !m_transport)
         return;
-    if (Clock::now() - m_lastUse >= std::chrono::milliseconds(g_idleCloseMs.load()))
+    CheckLinkLocked(false);
+    if (m_transport && Clock::now() - m_lastUse >= std::chrono::milliseconds(g_idleCloseMs.load()))
         DropLinkLocked();
+}
+
+void DeviceSession::recover()
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // A call or an open holds the session; the schedule stays due.
+        wire::RecoveryWorkers::instance().schedule(weak_from_this(), kBusySessionRetry);
+        return;
+    }
+    m_recoveryDue = false;
+    if (!m_away || m_transport || m_login == Login::Refused)
+        return;
+    // Nobody has asked for a while: the background rests until the next call.
+    if (Clock::now() - m_lastCall > std::chrono::milliseconds(kRecoveryHoldMs))
+        return;
+    const unsigned opens = m_opens;
+    m_recovering = true;
+    lock.unlock();
+
+    // The login runs without the session's lock, so that calls meanwhile fail at once.
+    const unsigned generation = ZYDeviceTransportGeneration();
+    std::unique_ptr<DeviceTransport> transport;
+    const int rc = ZYConnectDevice(m_url, ZY_DEFAULT_TIMEOUT_MS, wire::LoginInitiative::Program, transport);
+
+    lock.lock();
+    m_recovering = false;
+    // An open made a link of its own meanwhile, or failed and left the session away again.
+    if (opens != m_opens) {
+        if (m_away)
+            ScheduleRecoveryLocked(m_pause.next());
+        return;
+    }
+    if (!m_away)
+        return;
+    if (rc == ZY_OK) {
+        AdoptLinkLocked(std::move(transport), generation);
+        return;
+    }
+    if (rc == ZY_ERR_LOGIN) {
+        m_login = Login::Refused;
+        m_away = false;
+        return;
+    }
+    m_awayError = rc;
+    ScheduleRecoveryLocked(m_pause.next());
 }

@@ -67,3 +67,11 @@ std::size_t DeviceSessionTable::Size() const
 {
     return m_handles.Size();
 }
+
+void DeviceSessionTable::ForgetAll()
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& entry : m_entries)
+        m_handles.Remove(entry.second.handle);
+    m_entries.clear();
+}

@@ -29,6 +29,9 @@ public:
     int Lookup(const CZYUrl& url) const;
     // How many sessions are listed; for tests.
     std::size_t Size() const;
+    // Forgets every session, as a process that starts afresh has none; for tests, whose devices of
+    // one test would otherwise be reached again by the sessions of the one before.
+    void ForgetAll();
 
 private:
     // The four fields side by side, so that no user name and password run into each other.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CZYUrl.h"
+#include "wire/LoginGate.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,14 +20,19 @@ public:
     // blocks longer than timeoutMs.
     virtual int Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
                         std::vector<std::uint8_t>& answer, int timeoutMs) = 0;
-    // false once the link is gone (the device ended it, or a call broke it); never waits.
+    // false once the link is gone (the device ended it, or a call broke it); may look at the socket.
     virtual bool IsOpen() { return true; }
+    // true once the link is known to be gone, without looking at the socket; never waits.
+    virtual bool Ended() const { return false; }
 };
 
 // Makes the link for a parsed zoxa URL: connects to host and port and logs in with the URL's user
-// name and password within timeoutMs. 0 with the transport, or a ZYResult error.
-using DeviceTransportFactory =
-    std::function<int(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport)>;
+// name and password within timeoutMs, on the user's or the program's initiative (wire/LoginGate.h).
+// 0 with the transport, or a ZYResult error: ZY_ERR_LOGIN when the credentials were refused (or
+// stand refused, for the program's initiative), ZY_ERR_BUSY when the device may take them later.
+using DeviceTransportFactory = std::function<int(const CZYUrl& url, int timeoutMs,
+                                                 kestrel::wire::LoginInitiative initiative,
+                                                 std::unique_ptr<DeviceTransport>& transport)>;
 
 // Replaces the factory that every later open uses; an empty one restores the built-in factory.
 // Sessions opened before are not reused by later opens.
@@ -34,4 +40,5 @@ void ZYSetDeviceTransportFactory(DeviceTransportFactory factory);
 // Counts the factory changes, so that a session knows whether its link came from the current one.
 unsigned ZYDeviceTransportGeneration();
 // Connects through the current factory.
-int ZYConnectDevice(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport);
+int ZYConnectDevice(const CZYUrl& url, int timeoutMs, kestrel::wire::LoginInitiative initiative,
+                    std::unique_ptr<DeviceTransport>& transport);

@@ -1,6 +1,7 @@
 #include "TcpDeviceTransport.h"
 
 #include "ZYCore.h"
+#include "wire/DeviceLogin.h"
 #include "wire/MessageTypes.h"
 #include "wire/StreamIo.h"
 #include "wire/ZyMessageTypes.h"
@@ -22,38 +23,44 @@ TcpDeviceTransport::~TcpDeviceTransport()
     m_link->close();
 }
 
-int TcpDeviceTransport::Connect(const CZYUrl& url, int timeoutMs, std::unique_ptr<DeviceTransport>& transport)
+int TcpDeviceTransport::Connect(const CZYUrl& url, int timeoutMs, wire::LoginInitiative initiative,
+                                std::unique_ptr<DeviceTransport>& transport)
 {
     if (!url.IsValid() || url.GetPort() <= 0 || url.GetPort() > 65535)
         return ZY_ERR_INVALID_URL;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    wire::UniqueFd fd;
-    if (wire::connectTcp(url.GetHost(), static_cast<std::uint16_t>(url.GetPort()), timeoutMs, fd) !=
-        wire::ConnectResult::Connected)
-        return ZY_ERR_CONNECT;
-    auto link = wire::SessionLink::adopt(std::move(fd));
-
-    wire::Message login(wire::session::Login, 0);
-    login.addText(wire::session::TagUser, url.GetUser());
-    login.addText(wire::session::TagPassword, url.GetPassword());
-    wire::Message response;
-    switch (link->call(login, response, wire::remainingMs(deadline), kMaxAnswerFrame)) {
-    case wire::SessionLink::Result::Ok:
-        break;
-    case wire::SessionLink::Result::TimedOut:
-        return ZY_ERR_TIMEOUT;
-    case wire::SessionLink::Result::Broken:
-        return ZY_ERR_CONNECT;
-    }
-    if (response.status() != wire::status::Ok)
+    wire::LoginAttempt attempt =
+        wire::logIn(wire::LoginTarget{url.GetHost(), url.GetPort(), url.GetUser(), url.GetPassword()}, initiative,
+                    wire::LoginTimes{timeoutMs, timeoutMs, timeoutMs});
+    switch (attempt.outcome) {
+    case wire::LoginOutcome::Accepted:
+        transport = std::make_unique<TcpDeviceTransport>(wire::SessionLink::adopt(std::move(attempt.fd)));
+        return ZY_OK;
+    case wire::LoginOutcome::Refused:
+    case wire::LoginOutcome::Barred:
+    case wire::LoginOutcome::Withheld:
         return ZY_ERR_LOGIN;
-    transport = std::make_unique<TcpDeviceTransport>(std::move(link));
-    return ZY_OK;
+    case wire::LoginOutcome::Passing:
+    case wire::LoginOutcome::Deferred:
+        return ZY_ERR_BUSY;
+    case wire::LoginOutcome::Silent:
+        return ZY_ERR_TIMEOUT;
+    case wire::LoginOutcome::ConnectionLimit:
+        return ZY_ERR_CONNECTION_LIMIT;
+    case wire::LoginOutcome::Unreachable:
+    case wire::LoginOutcome::Broken:
+        break;
+    }
+    return ZY_ERR_CONNECT;
 }
 
 bool TcpDeviceTransport::IsOpen()
 {
     return m_link->open();
+}
+
+bool TcpDeviceTransport::Ended() const
+{
+    return m_link->closed();
 }
 
 int TcpDeviceTransport::Request(std::uint32_t command, const std::vector<std::uint8_t>& body,

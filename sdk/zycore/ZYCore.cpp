@@ -89,7 +89,7 @@ int ZYUpgradeOpen(ZYHANDLE* session, const char* url, const char* key1, const ch
     if (!url)
         return ZY_ERR_INVALID_URL;
     std::unique_ptr<DeviceTransport> transport;
-    int rc = ZYConnectDevice(CZYUrl(url), ZY_DEFAULT_TIMEOUT_MS, transport);
+    int rc = ZYConnectDevice(CZYUrl(url), ZY_DEFAULT_TIMEOUT_MS, kestrel::wire::LoginInitiative::User, transport);
     if (rc != ZY_OK)
         return rc;
     auto text = [](const char* key) { return key ? std::string(key) : std::string(); };

@@ -5,25 +5,13 @@
 #include "ZYWireCommands.h"
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 int WebConfigSession::GetBandwidth(char (&texts)[4][16])
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_transport) {
-        // Each login with a password the recorder refused counts against its user, and a page polls
-        // every second: once refused, the handle asks no more.
-        if (m_refused)
-            return ZY_ERR_LOGIN;
-        int rc = ZYConnectDevice(m_url, ZY_DEFAULT_TIMEOUT_MS, m_transport);
-        m_refused = rc == ZY_ERR_LOGIN;
-        if (rc != ZY_OK)
-            return rc;
-    }
     std::vector<std::uint8_t> answer;
-    int rc = m_transport->Request(zywire::kBandwidth, {}, answer, ZY_DEFAULT_TIMEOUT_MS);
-    if (rc == ZY_ERR_CONNECT || rc == ZY_ERR_TIMEOUT)
-        m_transport.reset();
+    int rc = m_session->Request(zywire::kBandwidth, {}, answer, ZY_DEFAULT_TIMEOUT_MS);
     if (rc != ZY_OK)
         return rc;
 

@@ -1,23 +1,20 @@
 #pragma once
 
 #include "CZYUrl.h"
-#include "DeviceTransport.h"
+#include "DeviceSession.h"
 
 #include <memory>
-#include <mutex>
 
-// One web-interface handle: the address and, once reached, the link to the recorder. A link that
-// was lost is made again at the next query; a login the recorder refused is not tried again.
+// One web-interface handle: a session with the recorder's web port that follows the rules of every
+// device session (DeviceSession): made at the first query, closed once idle, made again in the
+// background after a lost link, and never again with credentials that a device refused.
 class WebConfigSession final
 {
 public:
-    explicit WebConfigSession(const CZYUrl& url) : m_url(url) {}
+    explicit WebConfigSession(const CZYUrl& url) : m_session(std::make_shared<DeviceSession>(url)) {}
 
     int GetBandwidth(char (&texts)[4][16]);
 
 private:
-    CZYUrl m_url;
-    std::mutex m_mutex;
-    std::unique_ptr<DeviceTransport> m_transport;
-    bool m_refused = false;
+    std::shared_ptr<DeviceSession> m_session;
 };

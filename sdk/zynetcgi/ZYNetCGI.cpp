@@ -27,6 +27,11 @@ int ZYCGIConfigCreate(ZYHANDLE* handle, const char* url)
     return ZY_OK;
 }
 
+int ZYCGIConfigDestroy(ZYHANDLE handle)
+{
+    return WebSessions().Remove(handle) ? ZY_OK : ZY_ERR_INVALID_HANDLE;
+}
+
 int ZYCGIConfigGetBandwidth(ZYHANDLE handle, char (*texts)[4][16])
 {
     if (!texts)

@@ -9,7 +9,13 @@
 // an address that does not parse. The device is first reached by the first query.
 int ZYCGIConfigCreate(ZYHANDLE* handle, const char* url);
 
+// Releases the handle and the connection it holds; 0, or ZY_ERR_INVALID_HANDLE for an unknown one.
+// An extension of this library: a page that made a handle releases it when it closes.
+int ZYCGIConfigDestroy(ZYHANDLE handle);
+
 // Fills four texts of at most 15 bytes and a terminating zero: incoming and outgoing bandwidth,
 // then incoming and outgoing capacity, as the recorder words them. 0 when all four are valid;
-// otherwise an error and the texts untouched. A lost link is made again by the next query.
+// otherwise an error and the texts untouched: ZY_ERR_LOGIN once the recorder refused the
+// credentials, which are then never offered again by this handle. While the recorder is away the
+// query fails at once and the link is made again in the background.
 int ZYCGIConfigGetBandwidth(ZYHANDLE handle, char (*texts)[4][16]);

@@ -1,6 +1,9 @@
 #include "NetworkFrameSource.h"
 
+#include "ZYPanel.h"
+#include "wire/DeviceLogin.h"
 #include "wire/MessageTypes.h"
+#include "wire/RetryPause.h"
 #include "wire/StreamIo.h"
 #include "wire/ZyMessageTypes.h"
 
@@ -54,6 +57,7 @@ bool NetworkFrameSource::Start(FrameSink sink)
     m_delivered = 0;
     m_broken = 0;
     m_sequence = -1;
+    m_state = ZY_VIEW_CONNECTING;
     m_thread = std::thread([this, sink = std::move(sink)] { Run(sink); });
     return true;
 }
@@ -68,44 +72,75 @@ void NetworkFrameSource::Stop()
     }
     if (m_thread.joinable())
         m_thread.join();
+    if (m_state != ZY_VIEW_REFUSED)
+        m_state = ZY_VIEW_IDLE;
 }
 
-bool NetworkFrameSource::SleepUnlessStopped(int ms)
+bool NetworkFrameSource::SleepUnlessStopped(std::chrono::milliseconds pause)
 {
-    for (int waited = 0; waited < ms && !m_stopping; waited += 50)
+    const auto until = std::chrono::steady_clock::now() + pause;
+    while (!m_stopping && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return !m_stopping;
 }
 
 void NetworkFrameSource::Run(FrameSink sink)
 {
-    while (!m_stopping) {
-        if (!Stream(sink))
+    wire::RetryPause pause;
+    // The view was started by the user, whose action offers the credentials once; every later
+    // login is the program's own.
+    bool usersLogin = true;
+    for (;;) {
+        const StreamEnd end = Stream(sink, usersLogin);
+        usersLogin = false;
+        switch (end) {
+        case StreamEnd::Stopped:
+            return;
+        case StreamEnd::Refused:
+            m_state = ZY_VIEW_REFUSED;
+            return;
+        case StreamEnd::Lost:
+            // It played: the device is looked for again from the shortest pause.
+            pause.reset();
+            m_state = ZY_VIEW_CONNECTING;
             break;
-        if (!SleepUnlessStopped(kRetryMs))
+        case StreamEnd::Unreachable:
+            m_state = ZY_VIEW_CONNECTING;
             break;
+        case StreamEnd::ConnectionLimit:
+            m_state = ZY_VIEW_CONNECTION_LIMIT;
+            break;
+        }
+        if (!SleepUnlessStopped(pause.next()))
+            return;
     }
 }
 
-bool NetworkFrameSource::Stream(const FrameSink& sink)
+NetworkFrameSource::StreamEnd NetworkFrameSource::Stream(const FrameSink& sink, bool usersLogin)
 {
-    // Connects in short slices, so that Stop never waits long for a device that does not answer.
-    wire::UniqueFd fd;
-    constexpr int kSliceMs = 250;
-    for (int waited = 0;; waited += kSliceMs) {
-        if (m_stopping || waited >= kTimeoutMs)
-            return true;
-        const auto result =
-            wire::connectTcp(m_url.GetHost(), static_cast<std::uint16_t>(m_url.GetPort()), kSliceMs, fd);
-        if (result == wire::ConnectResult::Connected)
-            break;
-        if (result != wire::ConnectResult::TimedOut)
-            return true;
+    wire::LoginAttempt attempt = wire::logIn(
+        wire::LoginTarget{m_url.GetHost(), m_url.GetPort(), m_url.GetUser(), m_url.GetPassword()},
+        usersLogin ? wire::LoginInitiative::User : wire::LoginInitiative::Program,
+        wire::LoginTimes{kTimeoutMs, kTimeoutMs, 2 * kTimeoutMs}, &m_stopping);
+    if (m_stopping)
+        return StreamEnd::Stopped;
+    switch (attempt.outcome) {
+    case wire::LoginOutcome::Accepted:
+        break;
+    case wire::LoginOutcome::Refused:
+    case wire::LoginOutcome::Barred:
+    case wire::LoginOutcome::Withheld:
+        return StreamEnd::Refused;
+    case wire::LoginOutcome::ConnectionLimit:
+        return StreamEnd::ConnectionLimit;
+    default:
+        return StreamEnd::Unreachable; // busy, silent, nothing listening: the device may get over it
     }
+    const wire::UniqueFd fd = std::move(attempt.fd);
     {
         std::lock_guard lock(m_fdMutex);
         if (m_stopping)
-            return true;
+            return StreamEnd::Stopped;
         m_fd = fd.get();
     }
     struct Forget
@@ -118,37 +153,8 @@ bool NetworkFrameSource::Stream(const FrameSink& sink)
         }
     } forget{this};
 
-    std::uint32_t nextId = 1;
-    auto call = [&](wire::Message& request, wire::Message& response) {
-        if (!wire::sendMessage(fd.get(), request, kTimeoutMs))
-            return false;
-        for (;;) {
-            if (wire::readMessage(fd.get(), response, kTimeoutMs, wire::live::MaxFrameBytes + 1024) !=
-                wire::ReadResult::Ok)
-                return false;
-            if (response.isResponse() && response.requestId() == request.requestId())
-                return response.type() == request.type();
-        }
-    };
-
-    wire::Message login(wire::session::Login, nextId++);
-    login.addText(wire::session::TagUser, m_url.GetUser());
-    login.addText(wire::session::TagPassword, m_url.GetPassword());
-    wire::Message answer;
-    if (!call(login, answer))
-        return true;
-    switch (answer.status()) {
-    case wire::status::Ok:
-        break;
-    case wire::status::WrongPassword:
-    case wire::status::NoSuchUser:
-    case wire::status::UserLocked:
-    case wire::status::Blacklisted:
-        return false;
-    default:
-        return true; // busy, or anything else the device may get over
-    }
-
+    // The login took request id 1.
+    std::uint32_t nextId = 2;
     auto frameRequest = [&](std::int64_t after) {
         wire::Message request(wire::live::Frame, nextId++);
         request.addInt32(wire::live::TagChannel, m_channel);
@@ -156,24 +162,26 @@ bool NetworkFrameSource::Stream(const FrameSink& sink)
         request.addInt64(wire::live::TagAfter, after);
         return request;
     };
+    // Whatever breaks the stream from here on, it had been reached.
+    const auto lost = [this] { return m_stopping ? StreamEnd::Stopped : StreamEnd::Lost; };
     wire::Message request = frameRequest(-1);
     if (!wire::sendMessage(fd.get(), request, kTimeoutMs))
-        return true;
+        return lost();
     while (!m_stopping) {
         wire::Message frame;
         if (wire::readMessage(fd.get(), frame, kTimeoutMs, wire::live::MaxFrameBytes + 1024) !=
             wire::ReadResult::Ok)
-            return true;
+            return lost();
         if (!frame.isResponse() || frame.requestId() != request.requestId() ||
             frame.type() != wire::live::Frame)
             continue;
         if (frame.status() != wire::status::Ok)
-            return true; // no such channel or stream: try again later
+            return lost(); // no such channel or stream: try again later
         const std::int64_t sequence = frame.int64(wire::live::TagSequence).value_or(-1);
         // Ask for the next picture before decoding this one, so the device renders while we decode.
         request = frameRequest(sequence);
         if (!wire::sendMessage(fd.get(), request, kTimeoutMs))
-            return true;
+            return lost();
 
         const int width = frame.int32(wire::live::TagWidth).value_or(0);
         const int height = frame.int32(wire::live::TagHeight).value_or(0);
@@ -197,10 +205,11 @@ bool NetworkFrameSource::Stream(const FrameSink& sink)
             continue;
         }
         if (m_stopping)
-            return true;
+            return StreamEnd::Stopped;
         m_sequence = sequence;
+        m_state = ZY_VIEW_PLAYING;
         sink(image);
         ++m_delivered;
     }
-    return true;
+    return StreamEnd::Stopped;
 }

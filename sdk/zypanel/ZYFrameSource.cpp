@@ -1,8 +1,14 @@
 #include "ZYFrameSource.h"
 
 #include "NetworkFrameSource.h"
+#include "ZYPanel.h"
 
 ZYFrameSource::~ZYFrameSource() = default;
+
+int ZYFrameSource::State() const
+{
+    return ZY_VIEW_PLAYING;
+}
 
 namespace {
 

@@ -17,6 +17,8 @@ public:
     virtual ~ZYFrameSource();
     virtual bool Start(FrameSink sink) = 0;
     virtual void Stop() = 0;
+    // A ZYPanelViewState while started; readable from any thread.
+    virtual int State() const;
 };
 
 // Makes the source for a parsed live-video address; null when the stream cannot be played.

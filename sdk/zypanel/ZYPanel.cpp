@@ -119,6 +119,12 @@ int ZYPanelViewClose(ZYPANEL panel, int view)
     return ZY_PANEL_OK;
 }
 
+int ZYPanelViewGetState(ZYPANEL panel, int view)
+{
+    ZYPanelView* target = FindView(panel, view);
+    return target ? target->State() : ZY_PANEL_ERR_HANDLE;
+}
+
 int ZYPanelSetSize(ZYPANEL panel, int width, int height)
 {
     ZYPanelHost* host = FindPanel(panel);

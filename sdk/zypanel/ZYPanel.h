@@ -18,6 +18,16 @@ enum ZYPanelResult
     ZY_PANEL_ERR_STATE = -5,  // start without an open view
 };
 
+// What a view shows (ZYPanelViewGetState).
+enum ZYPanelViewState
+{
+    ZY_VIEW_IDLE = 0,             // nothing started
+    ZY_VIEW_CONNECTING = 1,       // reaching the device: at the start, or again after the link was lost
+    ZY_VIEW_PLAYING = 2,          // frames arrive
+    ZY_VIEW_REFUSED = 3,          // the device refused the login: the view stopped for good
+    ZY_VIEW_CONNECTION_LIMIT = 4, // the process keeps its last descriptors; tried again later
+};
+
 // Names the panel configuration file; the panels need nothing from it in this build.
 int ZYPanelInitialize(const char* configFile);
 // A panel of rows x columns views (viewCount of them) covering window. 0 with *panel set.
@@ -31,6 +41,9 @@ int ZYPanelViewOpen(ZYPANEL panel, int view, const char* url);
 int ZYPanelViewStart(ZYPANEL panel, int view);
 int ZYPanelViewStop(ZYPANEL panel, int view);
 int ZYPanelViewClose(ZYPANEL panel, int view);
+// A ZYPanelViewState, or ZY_PANEL_ERR_HANDLE. The view draws its last picture dimmed whenever it
+// is not playing; what the state means in words is the caller's to show.
+int ZYPanelViewGetState(ZYPANEL panel, int view);
 // Resizes the panel inside its window.
 int ZYPanelSetSize(ZYPANEL panel, int width, int height);
 int ZYPanelDelete(ZYPANEL panel);

@@ -1,5 +1,7 @@
 #include "ZYPanelView.h"
 
+#include "ZYPanel.h"
+
 #include <QGridLayout>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -10,6 +12,8 @@ ZYPanelView::ZYPanelView(int row, int column, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("ZYPanelView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
+    m_stateTimer.setInterval(kStateCheckMs);
+    QObject::connect(&m_stateTimer, &QTimer::timeout, this, [this] { FollowState(); });
 }
 
 ZYPanelView::~ZYPanelView()
@@ -32,6 +36,8 @@ bool ZYPanelView::Start()
     // Stop (also run by the destructor) returns only once the sink is no longer called, so the
     // sink may hold the view.
     m_playing = m_source->Start([this](const QImage& frame) { SubmitFrame(frame); });
+    if (m_playing)
+        m_stateTimer.start();
     return m_playing;
 }
 
@@ -40,6 +46,26 @@ void ZYPanelView::Stop()
     if (m_source && m_playing)
         m_source->Stop();
     m_playing = false;
+    m_stateTimer.stop();
+    FollowState();
+}
+
+int ZYPanelView::State() const
+{
+    if (!m_source)
+        return ZY_VIEW_IDLE;
+    const int state = m_source->State();
+    // A refusal stays told after the view stopped; anything else ends with the play.
+    return m_playing || state == ZY_VIEW_REFUSED ? state : ZY_VIEW_IDLE;
+}
+
+void ZYPanelView::FollowState()
+{
+    const int state = State();
+    if (state == m_shownState)
+        return;
+    m_shownState = state;
+    update();
 }
 
 void ZYPanelView::Close()
@@ -78,6 +104,7 @@ void ZYPanelView::TakePending()
     if (frame.isNull() || !m_playing)
         return;
     m_frame = std::move(frame);
+    m_shownState = State();
     update();
 }
 
@@ -91,6 +118,10 @@ void ZYPanelView::paintEvent(QPaintEvent*)
     QRect area(QPoint((width() - target.width()) / 2, (height() - target.height()) / 2), target);
     painter.drawImage(area, m_frame);
     ++m_framesDrawn;
+    // The last picture of a stream that is not playing stays, darkened, so that it never passes
+    // for live.
+    if (m_shownState != ZY_VIEW_PLAYING)
+        painter.fillRect(area, QColor(0, 0, 0, kStillShade));
 }
 
 void ZYPanelView::mouseDoubleClickEvent(QMouseEvent* event)

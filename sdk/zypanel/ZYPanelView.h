@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,10 @@
 class ZYPanelView final : public QWidget
 {
 public:
+    static constexpr int kStateCheckMs = 250;
+    // How dark a picture that is no longer live is drawn (alpha of a black veil).
+    static constexpr int kStillShade = 150;
+
     ZYPanelView(int row, int column, QWidget* parent);
     ~ZYPanelView() override;
 
@@ -30,6 +35,9 @@ public:
     // Takes a frame from any thread; only the newest frame not yet drawn is kept.
     void SubmitFrame(const QImage& frame);
 
+    // A ZYPanelViewState.
+    int State() const;
+
     int FramesDrawn() const { return m_framesDrawn; }
     QSize FrameSize() const { return m_frame.size(); }
 
@@ -40,6 +48,8 @@ protected:
 private:
     void TakePending();
     void ToggleFullScreen();
+    // Repaints when the source's state changed: a picture that is no longer live is dimmed.
+    void FollowState();
 
     int m_row;
     int m_column;
@@ -52,6 +62,8 @@ private:
 
     QImage m_frame;
     int m_framesDrawn = 0;
+    QTimer m_stateTimer;
+    int m_shownState = 0;
 
     // Hand-over from the source's thread.
     std::mutex m_pendingMutex;

@@ -14,6 +14,7 @@
 #include "LiveViewAddress.h"
 #include "ScopedEnv.h"
 #include "Scoutlink.h"
+#include "ZYPanel.h"
 #include "ZYPanelView.h"
 
 #include <QApplication>
@@ -254,6 +255,53 @@ TEST_F(PreviewWindow, TheCaptionBandMaximisesToTheWorkAreaAndRestores)
         QTest::mouseClick(preview->ExitButton(), Qt::LeftButton);
     });
     Panel()->PreviewDevice(RowOfMac(kCamera), CDlgDevInfo::kSubStream);
+    EXPECT_EQ(answerer.Count(), 1);
+}
+
+// The mean brightness of what a widget shows, 0 to 255.
+double Brightness(QWidget* widget)
+{
+    const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            sum += qGray(picture.pixel(x, y));
+    return picture.isNull() ? 0 : sum / (picture.width() * picture.height());
+}
+
+TEST_F(PreviewWindow, APreviewWhosePasswordIsRefusedStopsAndSaysWhy)
+{
+    // The camera locks its user after two wrong passwords. While its preview plays, another client
+    // changes the password and the camera restarts: the preview's next login is refused.
+    m_simulator->modify(0, [](kestrel::devsim::DeviceState& d) { d.lockAfter = 2; });
+    LogIn(kCamera);
+    PreviewAnswerer answerer([&](CDlgPreview* preview) {
+        ZYPanelView* view = ViewIn(preview->VideoArea());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitFor([view] { return view->FramesDrawn() >= 3; }));
+        EXPECT_TRUE(WaitFor([preview] { return preview->StreamStateLabel()->isHidden(); }, 2000))
+            << "a playing stream says nothing";
+        const double live = Brightness(view);
+
+        m_simulator->modify(0, [](kestrel::devsim::DeviceState& d) { d.findUser("admin")->password = "N3w-pass"; });
+        m_simulator->endSessions(0);
+        // It says that it is reaching the camera again, then why it stopped.
+        EXPECT_TRUE(WaitFor([preview] { return preview->StreamStateLabel()->text() == Lang("Connecting"); }, 5000));
+        EXPECT_TRUE(WaitFor([preview] { return preview->StreamStateLabel()->text() == Lang("info.Login_fail"); }, 10000));
+        EXPECT_TRUE(preview->StreamStateLabel()->isVisible());
+        EXPECT_EQ(view->State(), ZY_VIEW_REFUSED);
+        EXPECT_LT(Brightness(view), live * 0.6) << "the last picture still looks live";
+        const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
+        if (!folder.isEmpty())
+            preview->grab().save(folder + QStringLiteral("/preview-refused.png"));
+        // The preview tries no more: the camera saw the refused password once, and its user is
+        // not locked.
+        WaitFor([] { return false; }, 2500);
+        const auto camera = m_simulator->snapshot(0);
+        EXPECT_EQ(camera.failedLogins.count("admin") ? camera.failedLogins.at("admin") : 0, 1);
+        QTest::mouseClick(preview->ExitButton(), Qt::LeftButton);
+    });
+    Panel()->PreviewDevice(RowOfMac(kCamera), CDlgDevInfo::kMainStream);
     EXPECT_EQ(answerer.Count(), 1);
 }
 

@@ -22,14 +22,8 @@ TEST_F(BatchUpgradeLimits, SixHundredDevicesUpgradeUnderADesktopsSoftLimit)
 {
     constexpr int kDevices = 600;
     ChildFleet fleet;
-    std::string error;
-    ASSERT_TRUE(fleet.Start(Devices(kDevices, "127.62.0.1", 12000), error)) << error;
-    ASSERT_NO_FATAL_FAILURE(OpenOnChildFleet());
-    ASSERT_EQ(Page()->RootItem()->childCount(), kDevices);
-    std::vector<std::string> macs;
-    for (int i = 0; i < kDevices; ++i)
-        macs.push_back(RecordOf(Page()->RootItem()->child(i)).mac);
-    CheckOnly(macs);
+    const std::vector<std::string> macs = OpenAndCheckAll(fleet, kDevices, "127.62.0.1", 12000);
+    ASSERT_EQ(macs.size(), static_cast<std::size_t>(kDevices));
     const std::string firmware = WriteFirmware("V7.0.0");
 
     const ScopedSoftDescriptorLimit desktop(kDesktopSoftLimit);

@@ -1,201 +1,13 @@
 #include "BidiText.h"
-#include "CDlgChannelSetting.h"
-#include "CDlgDevsOperation.h"
-#include "CDlgTip.h"
-#include "CMyColorListCtrlEx.h"
-#include "CZYChannelSetting.h"
-#include "CZYUrl.h"
-#include "CxSkinButton.h"
-#include "DeviceLoginService.h"
-#include "DeviceRecord.h"
-#include "FleetFile.h"
-#include "Language.h"
-#include "PlainDeviceClient.h"
-#include "Simulator.h"
-#include "TextDirectionStyle.h"
-#include "ZYCore.h"
+#include "ChannelSettingFixture.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QDir>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTest>
-#include <algorithm>
-#include <gtest/gtest.h>
-#include <memory>
-#include <utility>
 
 // The recorder channel set-up against a simulated recorder on loopback: the channel list, the
 // camera search, the writes and their messages, and the two timers driven through their seam.
 namespace {
 
-constexpr const char* kRecorderIp = "127.0.7.1";
-
-// 8 channels; four cameras, one of them (127.0.9.2) found on two interfaces.
-const std::string kRecorderFleet = R"(
-[device]
-class = recorder
-mac = 02:4B:44:00:07:01
-ip = 127.0.7.1
-tcp_port = 9600
-http_port = 9680
-user = admin admin123
-channels = 8
-found_cameras = 127.0.9.3:80 Cam-C lan1, 127.0.9.1:80 Cam-A lan1, 127.0.9.2:8080 Cam-B lan1, 127.0.9.2:8080 Cam-B lan2, 127.0.9.4:80 Cam-D wlan
-)";
-
-// The device list's login as the page sees it: answers with a chosen result and counts calls.
-class ScriptedLogin final : public DeviceLoginService
-{
-public:
-    int result = 1;
-    int calls = 0;
-    int loginCellUpdates = 0;
-
-    int EnsureDeviceLogin(bool&, DeviceRecord**, int& error, std::string&, std::string&) override
-    {
-        ++calls;
-        error = result == 1 ? 0 : 3;
-        return result;
-    }
-    int UpdateLoginState(std::string, int) override
-    {
-        ++loginCellUpdates;
-        return 1;
-    }
-};
-
-class ChannelSettingTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CDlgTip::clearShownMessages();
-        CDlgTip::clearNextAnswers();
-        // Every box the page shows is answered OK through the seam and recorded, so a test reads
-        // the messages afterwards and never waits on a modal box.
-        for (int i = 0; i < kQueuedAnswers; ++i)
-            CDlgTip::setNextAnswer(1);
-        LoadLanguage("eng.lang");
-    }
-    static constexpr int kQueuedAnswers = 64;
-
-    void TearDown() override
-    {
-        m_window.reset();
-        if (m_simulator)
-            m_simulator->stop();
-        CDlgTip::clearNextAnswers();
-        LoadLanguage("eng.lang");
-    }
-
-    // As the program does: the texts, then their direction.
-    static void LoadLanguage(const char* file)
-    {
-        ASSERT_TRUE(CLanguage::GetInstance()->Load(
-            QStringLiteral(KESTREL_SOURCE_DIR "/resources/Config File/Lang/") + QLatin1String(file), true));
-        TextDirectionStyle::Apply(CLanguage::Direction());
-    }
-
-    void StartFleet(const std::string& extraKeys = {})
-    {
-        std::vector<kestrel::devsim::DeviceState> devices;
-        std::string error;
-        ASSERT_TRUE(kestrel::devsim::FleetFile::parse(kRecorderFleet + extraKeys, devices, error)) << error;
-        m_simulator = std::make_unique<kestrel::devsim::Simulator>(std::move(devices));
-        ASSERT_TRUE(m_simulator->start(error)) << error;
-        m_record.mac = "02:4B:44:00:07:01";
-        m_record.ip = kRecorderIp;
-        m_record.tcpPort = 9600;
-        m_record.httpPort = 9680;
-        m_record.userName = "admin";
-        m_record.password = "admin123";
-    }
-
-    void OpenWindow()
-    {
-        m_window = std::make_unique<CDlgDevsOperation>(nullptr, &m_record, &m_login);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    CDlgChannelSetting* Page() const { return m_window->ChannelPage(); }
-
-    // Every box shown so far, as the keys' translations; the list is then emptied.
-    static QStringList TakeMessages()
-    {
-        QStringList texts;
-        for (const CDlgTip::ShownMessage& m : CDlgTip::shownMessages())
-            texts << m.text;
-        CDlgTip::clearShownMessages();
-        return texts;
-    }
-    static QStringList Texts(std::initializer_list<const char*> keys)
-    {
-        QStringList texts;
-        for (const char* key : keys)
-            texts << CLanguage::Text(key);
-        return texts;
-    }
-
-    // The recorder's table read over a session of its own, as a fresh look would see it.
-    static CZYChannelSetting FreshTable()
-    {
-        ZYHANDLE session = 0;
-        const CZYUrl url(CZYUrl::Compose("admin", "admin123", kRecorderIp, 9600, ""));
-        EXPECT_EQ(ZYDeviceOpen(&session, url, 0, nullptr), ZY_OK);
-        CZYChannelSetting table;
-        EXPECT_EQ(ZYDeviceIoControl(session, ZY_CMD_GET_CHANNEL_SETTING, nullptr, &table, 5000), ZY_OK);
-        return table;
-    }
-    static std::vector<std::string> Addresses(const CZYChannelSetting& table)
-    {
-        std::vector<std::string> ips;
-        for (const CZYSingleChnSetting& c : table.m_channels)
-            ips.push_back(c.m_strIp);
-        return ips;
-    }
-    int WriteCount() const { return m_simulator->snapshot(0).zy.writeCount; }
-
-    QLineEdit* Edit(const char* name) const { return Page()->findChild<QLineEdit*>(QLatin1String(name)); }
-    QLabel* Label(const char* name) const { return Page()->findChild<QLabel*>(QLatin1String(name)); }
-    void Click(const char* button) const
-    {
-        auto* b = Page()->findChild<CxSkinButton*>(QLatin1String(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void SelectChannel(int index) const
-    {
-        Page()->ChannelCombo()->setCurrentIndex(index);
-        Page()->OnSelectChannel();
-    }
-    void CheckRows(std::initializer_list<QString> ips) const
-    {
-        CMyColorListCtrlEx* list = Page()->ResultList();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list->topLevelItem(i);
-            row->setCheckState(0, std::find(ips.begin(), ips.end(), row->text(3)) != ips.end()
-                                      ? Qt::Checked
-                                      : Qt::Unchecked);
-        }
-    }
-    // Puts a camera into a channel with the page's own Save.
-    void SaveCamera(int channel, const char* ip)
-    {
-        SelectChannel(channel);
-        Edit("ipEdit")->setText(QString::fromLatin1(ip));
-        Click("saveButton");
-        ASSERT_EQ(TakeMessages(), Texts({"SaveSuccess"}));
-    }
-
-    std::unique_ptr<kestrel::devsim::Simulator> m_simulator;
-    DeviceRecord m_record;
-    ScriptedLogin m_login;
-    std::unique_ptr<CDlgDevsOperation> m_window;
-};
+using namespace channel_setting_fixture;
 
 TEST_F(ChannelSettingTest, EightChannelRecorderListsItsChannelsAndShowsTheFirst)
 {
@@ -469,42 +281,42 @@ TEST_F(ChannelSettingTest, AFailedReadLeavesNothingToWriteBack)
 
 TEST_F(ChannelSettingTest, ThePageWorksOnAfterTheRecorderRestartsOrWasDown)
 {
-    // The window stays open on channel 4 while the recorder goes through each of these; the page
-    // polls its states as its timer does, then saves a camera into the channel it read before.
+    // The window stays open on channel 4 while the recorder goes through each of these; its timers
+    // poll as they do, and the page saves a camera into the channel it read before. Meanwhile the
+    // session waits for the recorder in the background: the page's calls fail until it is back.
     StartFleet();
     OpenWindow();
     SelectChannel(3);
-    const auto poll = [this] {
-        for (int i = 0; i < 3; ++i)
-            Page()->Timers().fire(CDlgChannelSetting::kStateTimerId);
-    };
     const auto save = [this](const char* ip) {
         Edit("ipEdit")->setText(QString::fromLatin1(ip));
         Click("saveButton");
         return TakeMessages();
     };
+    const auto status = [this](const char* key) {
+        return QTest::qWaitFor([&] { return Page()->StatusText() == CLanguage::Text(key); }, 10000);
+    };
 
-    // Another client restarts it.
+    // Another client restarts it: within seconds the page's session has logged in again by itself,
+    // and the page works on without reopening the window.
+    const int logins = m_simulator->snapshot(0).loginCount;
     {
         PlainDeviceClient other(kRecorderIp, 9600);
         ASSERT_EQ(other.Login("admin", "admin123"), 0);
         ASSERT_EQ(other.Reboot(), 0);
     }
     ASSERT_EQ(m_simulator->snapshot(0).rebootCount, 1);
-    poll();
-    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("NoConfig"));
-    EXPECT_EQ(save("127.0.9.1"), Texts({"SaveSuccess"})) << "without reopening the window";
+    // The other client, the session and the web interface.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_simulator->snapshot(0).loginCount >= logins + 3; }, 10000));
+    EXPECT_EQ(save("127.0.9.1"), Texts({"SaveSuccess"}));
     EXPECT_EQ(FreshTable().GetChnSetting(3)->m_strIp, "127.0.9.1");
 
     // It is down for a while: what the page does meanwhile fails, and works again once it is back.
     m_simulator->stop();
-    poll();
-    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("Unknown"));
+    EXPECT_TRUE(status("Unknown"));
     EXPECT_EQ(save("127.0.9.2"), Texts({"SaveFail"}));
     std::string error;
     ASSERT_TRUE(m_simulator->start(error)) << error;
-    poll();
-    EXPECT_EQ(Page()->StatusText(), CLanguage::Text("connected")) << "the camera saved before it went down";
+    EXPECT_TRUE(status("connected")) << "the camera saved before it went down";
     EXPECT_EQ(save("127.0.9.3"), Texts({"SaveSuccess"}));
     EXPECT_EQ(FreshTable().GetChnSetting(3)->m_strIp, "127.0.9.3");
 }

@@ -40,6 +40,21 @@ void ChildFleetBatchFixture::OpenOnChildFleet()
     QCoreApplication::processEvents();
 }
 
+std::vector<std::string> ChildFleetBatchFixture::OpenAndCheckAll(ChildFleet& fleet, int count,
+                                                                 const char* firstIp, int installMs)
+{
+    std::string error;
+    EXPECT_TRUE(fleet.Start(Devices(count, firstIp, installMs), error)) << error;
+    std::vector<std::string> macs;
+    OpenOnChildFleet();
+    QTreeWidgetItem* root = Page()->RootItem();
+    EXPECT_EQ(root != nullptr ? root->childCount() : 0, count);
+    for (int i = 0; root != nullptr && i < root->childCount(); ++i)
+        macs.push_back(RecordOf(root->child(i)).mac);
+    CheckOnly(macs);
+    return macs;
+}
+
 void ChildFleetBatchFixture::CheckOnly(const std::vector<std::string>& macs)
 {
     QTreeWidgetItem* root = Page()->RootItem();

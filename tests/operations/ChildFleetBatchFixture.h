@@ -17,6 +17,9 @@ protected:
     // Opens the main window on the running child fleet, waits for its search and shows the batch
     // page, whose timers keep the program's intervals.
     void OpenOnChildFleet();
+    // Starts a child fleet of count generated devices, opens the main window on it and checks every
+    // device of the batch tree; their MAC addresses in tree order.
+    std::vector<std::string> OpenAndCheckAll(ChildFleet& fleet, int count, const char* firstIp, int installMs);
     // Checks exactly these devices of the batch tree.
     void CheckOnly(const std::vector<std::string>& macs);
     // A firmware image that gives the devices this version.

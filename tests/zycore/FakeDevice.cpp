@@ -58,7 +58,7 @@ std::shared_ptr<FakeDeviceState> MakeFakeDevice()
 
 DeviceTransportFactory FakeDevice::Factory(std::shared_ptr<FakeDeviceState> state)
 {
-    return [state](const CZYUrl& url, int, std::unique_ptr<DeviceTransport>& transport) {
+    return [state](const CZYUrl& url, int, kestrel::wire::LoginInitiative, std::unique_ptr<DeviceTransport>& transport) {
         {
             std::lock_guard lock(state->mutex);
             if (url.GetUser() != state->user || url.GetPassword() != state->password)

@@ -12,6 +12,7 @@
 #include "ZYPanelView.h"
 #include "ZyTestPicture.h"
 #include "wire/MessageTypes.h"
+#include "wire/RetryPause.h"
 #include "wire/ZyMessageTypes.h"
 
 #include <QApplication>
@@ -238,8 +239,11 @@ TEST_F(LivePreviewTest, ALostStreamComesBackButARefusedPasswordIsNotOfferedAgain
         d.lockAfter = 2;
     });
     m_simulator->endSessions(0);
-    QTest::qWait(NetworkFrameSource::kRetryMs * 3 + 500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source->State() == ZY_VIEW_REFUSED; }, 10000));
+    // Longer than two of the longest pauses between retries.
+    QTest::qWait(static_cast<int>(2 * kestrel::wire::RetryPause::kLongest.count()));
     source->Stop();
+    EXPECT_EQ(source->State(), ZY_VIEW_REFUSED) << "a stopped view still says why it stopped";
     const auto state = m_simulator->snapshot(0);
     EXPECT_EQ(state.failedLogins.count("admin") ? state.failedLogins.at("admin") : 0, 1);
 }

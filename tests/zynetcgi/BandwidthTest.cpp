@@ -3,22 +3,34 @@
 #include "ZYNetCGI.h"
 #include "ZYWireCommands.h"
 
+#include "WaitUntil.h"
+#include "wire/RetryPause.h"
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// A recorder's web interface that answers the bandwidth query with a prepared body.
+using namespace std::chrono_literals;
+
+// A recorder's web interface that answers the bandwidth query with a prepared body. Links are
+// also made again on the library's own threads: what they touch is atomic or guarded.
 struct WebState
 {
     std::vector<std::uint8_t> answer;
     int result = ZY_OK;
-    int connectResult = ZY_OK; // what the login of a new link gets
-    int connects = 0;
+    std::atomic<int> connectResult{ZY_OK}; // what the login of a new link gets
+    std::atomic<int> connects{0};
+    std::atomic<int> linksClosed{0};
     int requests = 0;
+    std::mutex mutex; // guards the last address
     std::string lastPath;
     std::string lastPassword;
 };
@@ -27,6 +39,7 @@ class FakeWeb final : public DeviceTransport
 {
 public:
     explicit FakeWeb(std::shared_ptr<WebState> state) : m_state(std::move(state)) {}
+    ~FakeWeb() override { ++m_state->linksClosed; }
     int Request(std::uint32_t command, const std::vector<std::uint8_t>&, std::vector<std::uint8_t>& answer,
                 int) override
     {
@@ -57,12 +70,15 @@ protected:
         m_state = std::make_shared<WebState>();
         auto state = m_state;
         ZYSetDeviceTransportFactory(
-            [state](const CZYUrl& url, int, std::unique_ptr<DeviceTransport>& transport) {
+            [state](const CZYUrl& url, int, kestrel::wire::LoginInitiative, std::unique_ptr<DeviceTransport>& transport) {
                 ++state->connects;
-                state->lastPath = url.GetPath();
-                state->lastPassword = url.GetPassword();
-                if (state->connectResult != ZY_OK)
-                    return state->connectResult;
+                {
+                    std::lock_guard lock(state->mutex);
+                    state->lastPath = url.GetPath();
+                    state->lastPassword = url.GetPassword();
+                }
+                if (const int result = state->connectResult; result != ZY_OK)
+                    return result;
                 transport = std::make_unique<FakeWeb>(state);
                 return static_cast<int>(ZY_OK);
             });
@@ -85,8 +101,11 @@ TEST_F(BandwidthTest, FourTextsAreDelivered)
     EXPECT_STREQ(texts[1], "3.1Mbps");
     EXPECT_STREQ(texts[2], "64Mbps");
     EXPECT_STREQ(texts[3], "123456789012345");
-    EXPECT_EQ(m_state->lastPath, "vrncgi/passwordencryption");
-    EXPECT_EQ(m_state->lastPassword, "a@b");
+    {
+        std::lock_guard lock(m_state->mutex);
+        EXPECT_EQ(m_state->lastPath, "vrncgi/passwordencryption");
+        EXPECT_EQ(m_state->lastPassword, "a@b");
+    }
     ASSERT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_OK);
     EXPECT_EQ(m_state->connects, 1) << "the link is kept";
 }
@@ -125,39 +144,70 @@ TEST_F(BandwidthTest, BadAnswersLeaveTheTextsAlone)
         for (const auto& text : texts)
             EXPECT_EQ(text[0], 'q');
     }
-    // After the time-out the next query connects again.
+    // A recorder that let one query time out keeps its link: the next query goes out on it.
     m_state->result = ZY_OK;
     m_state->answer = Texts({"1", "2", "3", "4"});
     char texts[4][16];
     EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_OK);
-    EXPECT_EQ(m_state->connects, 2);
+    EXPECT_EQ(m_state->connects, 1);
 }
 
-TEST_F(BandwidthTest, ARefusedLoginIsNotTriedAgainButAnUnreachableRecorderIs)
+TEST_F(BandwidthTest, AnAwayRecorderIsLookedForInTheBackgroundAndARefusedLoginNeverAgain)
 {
-    // A page polls every second: a recorder that locks its user after a few wrong passwords must
-    // see the refused one once, not once a poll.
+    // A page polls every second on the window's thread: a recorder that cannot be reached or is
+    // busy must not hold it, and one that locks its user after a few wrong passwords must see the
+    // refused one once, not once a poll.
+    struct Case
+    {
+        const char* what;
+        int loginResult;
+        bool foundAgain; // the background makes the link once the recorder takes the login
+    };
+    const Case cases[] = {
+        {"unreachable", ZY_ERR_CONNECT, true},
+        {"busy", ZY_ERR_BUSY, true},
+        {"silent", ZY_ERR_TIMEOUT, true},
+        {"refused", ZY_ERR_LOGIN, false},
+    };
+    int handleNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZYHANDLE handle = 0;
+        const std::string url = "zoxa://admin:pw" + std::to_string(++handleNumber) + "@127.0.0.9:80/";
+        ASSERT_EQ(ZYCGIConfigCreate(&handle, url.c_str()), ZY_OK);
+        m_state->connectResult = c.loginResult;
+        m_state->answer = Texts({"1", "2", "3", "4"});
+        const int before = m_state->connects;
+        char texts[4][16];
+        for (int poll = 0; poll < 5; ++poll)
+            EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), c.loginResult) << "poll " << poll;
+        EXPECT_EQ(m_state->connects, before + 1) << "only the first query logged in; the others failed at once";
+
+        m_state->connectResult = ZY_OK;
+        if (c.foundAgain) {
+            EXPECT_TRUE(WaitUntil([&] { return ZYCGIConfigGetBandwidth(handle, &texts) == ZY_OK; }, 10s));
+        } else {
+            std::this_thread::sleep_for(kestrel::wire::RetryPause::kFirst * 2);
+            EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_ERR_LOGIN);
+            EXPECT_EQ(m_state->connects, before + 1) << "the refused password went out again";
+        }
+        ZYCGIConfigDestroy(handle);
+    }
+}
+
+TEST_F(BandwidthTest, ReleasingAHandleEndsItsLink)
+{
     ZYHANDLE handle = 0;
-    ASSERT_EQ(ZYCGIConfigCreate(&handle, "zoxa://admin:old@127.0.0.9:80/"), ZY_OK);
-    char texts[4][16];
-    m_state->connectResult = ZY_ERR_CONNECT;
-    for (int poll = 0; poll < 3; ++poll)
-        EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_ERR_CONNECT);
-    EXPECT_EQ(m_state->connects, 3) << "a recorder not reached is tried at every query";
-
-    m_state->connectResult = ZY_ERR_LOGIN;
-    for (int poll = 0; poll < 5; ++poll)
-        EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_ERR_LOGIN);
-    EXPECT_EQ(m_state->connects, 4) << "the refused password went out once";
-
-    // A new handle, as a page opened again makes, asks again.
-    m_state->connectResult = ZY_OK;
+    ASSERT_EQ(ZYCGIConfigCreate(&handle, "zoxa://admin@127.0.0.9:80/"), ZY_OK);
     m_state->answer = Texts({"1", "2", "3", "4"});
-    EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_ERR_LOGIN);
-    ZYHANDLE again = 0;
-    ASSERT_EQ(ZYCGIConfigCreate(&again, "zoxa://admin:new@127.0.0.9:80/"), ZY_OK);
-    EXPECT_EQ(ZYCGIConfigGetBandwidth(again, &texts), ZY_OK);
-    EXPECT_EQ(m_state->connects, 5);
+    char texts[4][16];
+    ASSERT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_OK);
+    EXPECT_EQ(m_state->linksClosed, 0);
+    EXPECT_EQ(ZYCGIConfigDestroy(handle), ZY_OK);
+    EXPECT_EQ(m_state->linksClosed, 1);
+    EXPECT_EQ(ZYCGIConfigGetBandwidth(handle, &texts), ZY_ERR_INVALID_HANDLE);
+    EXPECT_EQ(ZYCGIConfigDestroy(handle), ZY_ERR_INVALID_HANDLE);
+    EXPECT_EQ(ZYCGIConfigDestroy(0), ZY_ERR_INVALID_HANDLE);
 }
 
 TEST_F(BandwidthTest, HandlesAndAddresses)

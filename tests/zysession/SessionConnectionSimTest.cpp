@@ -1,11 +1,13 @@
 // The connections the session library holds to the simulated devices, counted in the process's
-// own descriptors: one per device and login however often it is opened, none once it idles or the
-// device has ended it, and calls that go on working across both, and across a device that was down.
+// own descriptors: one per device and login however often it is opened, none once it idles, a new
+// one made in the background once the device has ended it, and calls that go on working across all
+// of it, failing at once, never waiting, while the device is away.
 
 #include "CZYChnOSDCfg.h"
 #include "CZYUrl.h"
 #include "DeviceConnections.h"
 #include "DeviceSession.h"
+#include "DeviceSessionTable.h"
 #include "SimulatorFixture.h"
 #include "WaitUntil.h"
 
@@ -80,7 +82,7 @@ TEST_F(SessionConnectionSimTest, AnIdleConnectionClosesAndTheNextCallMakesItAgai
     EXPECT_EQ(Device(0).loginCount, 3);
 }
 
-TEST_F(SessionConnectionSimTest, AConnectionTheDeviceEndedClosesWithoutACallAndTheNextCallMakesItAgain)
+TEST_F(SessionConnectionSimTest, AConnectionTheDeviceEndedIsMadeAgainInTheBackground)
 {
     DeviceSession::SetIdleCloseMs(60000);
     const ZYHANDLE camera = Open(kCameraIp);
@@ -89,14 +91,15 @@ TEST_F(SessionConnectionSimTest, AConnectionTheDeviceEndedClosesWithoutACallAndT
     const int logins = Device(0).loginCount;
     m_simulator->endSessions(0); // the camera restarts
 
-    ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s))
+    // Without a call, the dead link closes (no half-closed socket stays) and a new one logs in.
+    ASSERT_TRUE(WaitUntil([&] { return Device(0).loginCount == logins + 1; }, 5s));
+    EXPECT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 1; }, 5s))
         << "left half-closed: " << CountDeviceConnections(kCameraIp, kPort).closeWait;
     EXPECT_EQ(Connections(kRecorderIp), 1) << "the other device's link stays";
 
-    // The handle goes on without a new open: the call logs in on a new link first.
+    // The handle goes on without a new open, on the link made meanwhile.
     EXPECT_EQ(ReadInfo(camera), ZY_OK);
     EXPECT_EQ(Device(0).loginCount, logins + 1);
-    EXPECT_EQ(Connections(kCameraIp), 1);
     EXPECT_EQ(ReadInfo(recorder), ZY_OK);
 }
 
@@ -126,22 +129,30 @@ TEST_F(SessionConnectionSimTest, APollingHandleRecoversFromARestartWithoutANewOp
     }
 }
 
-TEST_F(SessionConnectionSimTest, CallsFailWhileTheDeviceIsDownAndWorkOnceItIsBack)
+TEST_F(SessionConnectionSimTest, CallsFailAtOnceWhileTheDeviceIsAwayAndWorkOnceItIsBack)
 {
+    // As a rebooting or unplugged device goes away: its connections close, then its address takes
+    // connections but answers nothing, so that a login would wait out its whole time-out.
     DeviceSession::SetIdleCloseMs(60000);
     const ZYHANDLE camera = Open(kCameraIp);
     ASSERT_EQ(ReadInfo(camera), ZY_OK);
-    m_simulator->stop(); // every device of the fleet goes away
-    ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s));
-    for (int i = 0; i < 3; ++i) {
-        // Nothing listens: each call tries to connect again and fails, keeping no link behind.
-        EXPECT_EQ(ReadInfo(camera), ZY_ERR_CONNECT);
-        EXPECT_EQ(Connections(kCameraIp), 0);
-    }
-    std::string error;
-    ASSERT_TRUE(m_simulator->start(error)) << error;
+    m_simulator->modify(0, [](kestrel::devsim::DeviceState& d) { d.faults.silent = true; });
+    m_simulator->endSessions(0);
+    ASSERT_TRUE(WaitUntil([&] { return DeviceSessionTable::Instance().Find(camera)->Away(); }, 5s));
     const int logins = Device(0).loginCount;
-    EXPECT_EQ(ReadInfo(camera), ZY_OK) << "back without a new open";
+    for (int i = 0; i < 10; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(ReadInfo(camera), ZY_OK);
+        // The login's time-out is 5 s; a call waits for nothing.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "call " << i;
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // Back: the background finds it within its longest pause and a login's time-out.
+    m_simulator->modify(0, [](kestrel::devsim::DeviceState& d) { d.faults.silent = false; });
+    const auto back = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return ReadInfo(camera) == ZY_OK; }, 15s)) << "back without a new open";
+    EXPECT_LT(std::chrono::steady_clock::now() - back, 11s);
     EXPECT_EQ(Device(0).loginCount, logins + 1);
     EXPECT_EQ(Connections(kCameraIp), 1);
 }

@@ -8,6 +8,7 @@
 #include "MessageHandler.h"
 #include "SimulatedDevice.h"
 #include "SimulatorFixture.h"
+#include "WaitUntil.h"
 #include "ZYFieldWriter.h"
 #include "wire/MessageTypes.h"
 #include "wire/ZyMessageTypes.h"
@@ -170,6 +171,7 @@ TEST_F(BrokenAnswersTest, EachShapeGivesAnErrorAndLeavesTheObject)
         {Shape::OversizeBody, ZY_ERR_CONNECT, "a body over the limit breaks the link"},
     };
     const ZYHANDLE session = Open(kCameraIp);
+    const int logins = Device(0).loginCount;
     for (const Case& c : cases) {
         m_broken->shape = c.shape;
         CZYChnOSDCfg osd;
@@ -180,8 +182,9 @@ TEST_F(BrokenAnswersTest, EachShapeGivesAnErrorAndLeavesTheObject)
     }
     // Each request went out once: the one whose answer broke the link was not sent again.
     EXPECT_EQ(m_broken->requests.load(), static_cast<int>(std::size(cases)));
-    // The broken link is gone; the next call logs in on a new one and reaches the device.
-    const int logins = Device(0).loginCount;
+    // The broken link is gone and a new one is made in the background; the next call reaches the
+    // device on it.
+    ASSERT_TRUE(WaitUntil([&] { return Device(0).loginCount == logins + 1; }, std::chrono::seconds(5)));
     m_broken->shape = Shape::Refused;
     CZYPasswordRule rule;
     EXPECT_EQ(ZYDeviceIoControl(session, ZY_CMD_GET_PASSWORD_RULE, nullptr, &rule, 5000), ZY_ERR_DEVICE);

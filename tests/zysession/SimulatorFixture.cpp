@@ -3,13 +3,18 @@
 #include "CZYDeviceInfo.h"
 #include "CZYUrl.h"
 #include "DeviceConnections.h"
+#include "DeviceSessionTable.h"
 #include "FleetFile.h"
+#include "wire/LoginGate.h"
 
 using kestrel::devsim::FleetFile;
 using kestrel::devsim::Simulator;
 
 void SimulatorFixture::SetUp()
 {
+    // Nothing of an earlier test's sessions and refusals reaches this test's devices.
+    DeviceSessionTable::Instance().ForgetAll();
+    kestrel::wire::LoginGate::instance().forgetAll();
     const std::string fleet =
         std::string("[device]\nclass = camera\nmac = 02:00:00:20:00:01\nip = ") + kCameraIp +
         "\nmodel = IPC-T1\nuser = admin " + kPassword + " 0\n" + ExtraFleet() +

@@ -1,0 +1,32 @@
+#include "wire/DescriptorReserve.h"
+
+#include "DescriptorLimit.h"
+
+namespace kestrel::wire {
+
+DescriptorReserve& DescriptorReserve::instance()
+{
+    static DescriptorReserve* reserve = new DescriptorReserve;
+    return *reserve;
+}
+
+bool DescriptorReserve::admit()
+{
+    std::lock_guard lock(m_mutex);
+    const long limit = platform::DescriptorLimit();
+    const auto now = Clock::now();
+    const auto room = [&] { return m_counted >= 0 && limit - (m_counted + m_admittedSince) > kReserve; };
+    const bool fresh = m_counted >= 0 && now - m_countedAt < kCountKept;
+    // An old count, or one that says there is no room, is taken again before anything is refused.
+    if (!fresh || !room()) {
+        m_counted = platform::OpenDescriptorCount();
+        m_admittedSince = 0;
+        m_countedAt = now;
+    }
+    if (!room())
+        return false;
+    ++m_admittedSince;
+    return true;
+}
+
+} // namespace kestrel::wire

@@ -1,0 +1,117 @@
+#include "wire/DeviceLogin.h"
+
+#include "wire/Message.h"
+#include "wire/MessageTypes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <poll.h>
+
+namespace kestrel::wire {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A login's answer is small; anything larger is not one.
+constexpr std::uint32_t kMaxLoginAnswer = 64 * 1024;
+// How often a wait looks at the stop flag.
+constexpr int kStopSliceMs = 250;
+
+bool stopped(const std::atomic<bool>* stop)
+{
+    return stop != nullptr && stop->load();
+}
+
+ConnectResult connectUnlessStopped(const LoginTarget& target, int timeoutMs, const std::atomic<bool>* stop,
+                                   UniqueFd& fd)
+{
+    if (target.port <= 0 || target.port > 65535)
+        return ConnectResult::Failed;
+    const auto port = static_cast<std::uint16_t>(target.port);
+    if (stop == nullptr)
+        return connectTcp(target.host, port, timeoutMs, fd);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int left = remainingMs(deadline);
+        if (stopped(stop) || left == 0)
+            return ConnectResult::TimedOut;
+        const ConnectResult result = connectTcp(target.host, port, std::min(left, kStopSliceMs), fd);
+        if (result != ConnectResult::TimedOut)
+            return result;
+    }
+}
+
+// Waits until the socket has something to read; false at the deadline or on stop.
+bool readableUnlessStopped(int fd, Clock::time_point deadline, const std::atomic<bool>* stop)
+{
+    for (;;) {
+        const int left = remainingMs(deadline);
+        if (stopped(stop) || left == 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, stop != nullptr ? std::min(left, kStopSliceMs) : left) > 0)
+            return true;
+    }
+}
+
+LoginOutcome outcomeOfConnect(ConnectResult result)
+{
+    return result == ConnectResult::NoDescriptors ? LoginOutcome::ConnectionLimit : LoginOutcome::Unreachable;
+}
+
+} // namespace
+
+LoginAttempt logIn(const LoginTarget& target, LoginInitiative initiative, const LoginTimes& times,
+                   const std::atomic<bool>* stop)
+{
+    LoginAttempt attempt;
+    LoginGate::Turn turn = LoginGate::instance().take(target.host, target.user, target.password, initiative);
+    if (!turn) {
+        attempt.outcome = turn.refusal();
+        return attempt;
+    }
+    const auto start = Clock::now();
+    UniqueFd fd;
+    attempt.connect = connectUnlessStopped(target, std::min(times.connectMs, times.wholeMs), stop, fd);
+    if (attempt.connect != ConnectResult::Connected) {
+        attempt.outcome = outcomeOfConnect(attempt.connect);
+        return attempt;
+    }
+    const auto deadline = std::min(Clock::now() + std::chrono::milliseconds(times.answerMs),
+                                   start + std::chrono::milliseconds(times.wholeMs));
+    Message request(session::Login, 1);
+    request.addText(session::TagUser, target.user);
+    request.addText(session::TagPassword, target.password);
+    if (!sendMessage(fd.get(), request, remainingMs(deadline))) {
+        attempt.outcome = LoginOutcome::Broken;
+        return attempt;
+    }
+    for (;;) {
+        if (!readableUnlessStopped(fd.get(), deadline, stop)) {
+            attempt.outcome = LoginOutcome::Silent;
+            return attempt;
+        }
+        Message answer;
+        const ReadResult read = readMessage(fd.get(), answer, remainingMs(deadline), kMaxLoginAnswer);
+        if (read == ReadResult::TimedOut) {
+            attempt.outcome = LoginOutcome::Silent;
+            return attempt;
+        }
+        if (read != ReadResult::Ok) {
+            attempt.outcome = LoginOutcome::Broken;
+            return attempt;
+        }
+        if (!answer.isResponse() || answer.requestId() != request.requestId() || answer.type() != request.type())
+            continue;
+        attempt.status = answer.status();
+        attempt.outcome = outcomeOfLoginStatus(attempt.status);
+        break;
+    }
+    turn.settle(attempt.outcome);
+    if (attempt.outcome == LoginOutcome::Accepted)
+        attempt.fd = std::move(fd);
+    return attempt;
+}
+
+} // namespace kestrel::wire

@@ -1,0 +1,251 @@
+// The rules every device connection of the process follows, below the libraries: what a login's
+// answer means, the record of refused credentials and the turns of the program's logins, the
+// growing pause of a reconnect, the background workers, and the descriptor reserve.
+
+#include "OpenDescriptors.h"
+#include "WaitUntil.h"
+#include "wire/DescriptorReserve.h"
+#include "wire/DeviceLogin.h"
+#include "wire/LoginGate.h"
+#include "wire/RecoveryWorkers.h"
+#include "wire/RetryPause.h"
+#include "wire/Sha256.h"
+
+#include <barrier>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace kestrel::wire;
+using namespace std::chrono_literals;
+
+std::string Hex(const Sha256::Digest& digest)
+{
+    std::string text;
+    for (const std::uint8_t byte : digest) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        text += pair;
+    }
+    return text;
+}
+
+TEST(Sha256, StandardVectors)
+{
+    struct Case
+    {
+        std::string input;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hex(Sha256::of(c.input)), c.digest) << c.input.size() << " bytes";
+    // Fed in pieces that straddle the 64-byte blocks, the digest is the same.
+    Sha256 pieces;
+    const std::string text(200, 'q');
+    for (std::size_t at = 0; at < text.size(); at += 7)
+        pieces.update(std::string_view(text).substr(at, 7));
+    EXPECT_EQ(pieces.finish(), Sha256::of(text));
+}
+
+TEST(LoginOutcome, OnlyAWrongPasswordOrUserIsARefusal)
+{
+    struct Case
+    {
+        std::int32_t status;
+        LoginOutcome outcome;
+        bool endsRetries;
+    };
+    const Case cases[] = {
+        {0, LoginOutcome::Accepted, false}, {1, LoginOutcome::Refused, true},
+        {2, LoginOutcome::Refused, true},   {4, LoginOutcome::Passing, false},
+        {5, LoginOutcome::Barred, true},    {6, LoginOutcome::Barred, true},
+        {7, LoginOutcome::Passing, false},  {22, LoginOutcome::Passing, false},
+        {99, LoginOutcome::Passing, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(outcomeOfLoginStatus(c.status), c.outcome) << c.status;
+        EXPECT_EQ(endsRetries(outcomeOfLoginStatus(c.status)), c.endsRetries) << c.status;
+    }
+    EXPECT_TRUE(endsRetries(LoginOutcome::Withheld));
+    for (const LoginOutcome passing : {LoginOutcome::Unreachable, LoginOutcome::Silent, LoginOutcome::Broken,
+                                       LoginOutcome::ConnectionLimit, LoginOutcome::Deferred})
+        EXPECT_FALSE(endsRetries(passing));
+}
+
+class LoginGateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Gate().forgetAll(); }
+    void TearDown() override { Gate().forgetAll(); }
+    static LoginGate& Gate() { return LoginGate::instance(); }
+    static LoginGate::Turn Program(const char* host, const char* user, const char* password)
+    {
+        return Gate().take(host, user, password, LoginInitiative::Program);
+    }
+    static LoginGate::Turn User(const char* host, const char* user, const char* password)
+    {
+        return Gate().take(host, user, password, LoginInitiative::User);
+    }
+};
+
+TEST_F(LoginGateTest, TheProgramNeverOffersWhatADeviceRefusedAndTheUserAlwaysMay)
+{
+    Program("127.0.0.5", "admin", "old").settle(LoginOutcome::Refused);
+    EXPECT_TRUE(Gate().refused("127.0.0.5", "admin", "old"));
+    const LoginGate::Turn withheld = Program("127.0.0.5", "admin", "old");
+    EXPECT_FALSE(withheld);
+    EXPECT_EQ(withheld.refusal(), LoginOutcome::Withheld);
+    // Only those credentials: another password, user or device is offered.
+    EXPECT_TRUE(Program("127.0.0.5", "admin", "new"));
+    EXPECT_TRUE(Program("127.0.0.5", "guest", "old"));
+    EXPECT_TRUE(Program("127.0.0.6", "admin", "old"));
+
+    // A user's action offers them again; what the device answers then stands.
+    LoginGate::Turn user = User("127.0.0.5", "admin", "old");
+    ASSERT_TRUE(user);
+    user.settle(LoginOutcome::Accepted);
+    EXPECT_FALSE(Gate().refused("127.0.0.5", "admin", "old"));
+    EXPECT_TRUE(Program("127.0.0.5", "admin", "old"));
+
+    // Locked and blacklisted stop the program too; busy and a lost connection change nothing.
+    Program("127.0.0.7", "admin", "pw").settle(LoginOutcome::Barred);
+    EXPECT_FALSE(Program("127.0.0.7", "admin", "pw"));
+    for (const LoginOutcome passing : {LoginOutcome::Passing, LoginOutcome::Unreachable, LoginOutcome::Silent})
+        Program("127.0.0.8", "admin", "pw").settle(passing);
+    EXPECT_TRUE(Program("127.0.0.8", "admin", "pw"));
+    EXPECT_EQ(Gate().refusedCount(), 1u) << "the accepted login cleared the first";
+}
+
+TEST_F(LoginGateTest, AProgramLoginWaitsForNoOtherOfTheSameDeviceAndUser)
+{
+    {
+        const LoginGate::Turn user = User("127.0.0.5", "admin", "pw");
+        EXPECT_EQ(Program("127.0.0.5", "admin", "pw").refusal(), LoginOutcome::Deferred);
+        EXPECT_EQ(Program("127.0.0.5", "admin", "other").refusal(), LoginOutcome::Deferred);
+        EXPECT_TRUE(Program("127.0.0.5", "guest", "pw"));
+        EXPECT_TRUE(User("127.0.0.5", "admin", "pw")) << "a user's action never waits for the program";
+    }
+    EXPECT_TRUE(Program("127.0.0.5", "admin", "pw")) << "the turn ended with its holder";
+}
+
+TEST_F(LoginGateTest, PartsTryingAtOnceSendARefusedPasswordOnceBetweenThem)
+{
+    // Eight parts of the program that poll one device all try to log in again at the same moment;
+    // the one that goes out is refused.
+    for (int round = 0; round < 20; ++round) {
+        Gate().forgetAll();
+        constexpr int kParts = 8;
+        std::barrier start(kParts);
+        std::atomic<int> sent{0};
+        std::vector<std::thread> parts;
+        for (int i = 0; i < kParts; ++i) {
+            parts.emplace_back([&] {
+                start.arrive_and_wait();
+                for (int attempt = 0; attempt < 3; ++attempt) {
+                    LoginGate::Turn turn = Program("127.0.0.9", "admin", "changed-meanwhile");
+                    if (turn) {
+                        ++sent;
+                        turn.settle(LoginOutcome::Refused);
+                    }
+                }
+            });
+        }
+        for (auto& part : parts)
+            part.join();
+        EXPECT_EQ(sent.load(), 1) << "round " << round;
+    }
+}
+
+TEST(RetryPause, GrowsFromASecondToFiveAndStartsAgainWhenReset)
+{
+    RetryPause pause;
+    const std::chrono::milliseconds expected[] = {1000ms, 2000ms, 4000ms, 5000ms, 5000ms};
+    for (const auto step : expected)
+        EXPECT_EQ(pause.next(), step);
+    pause.reset();
+    EXPECT_EQ(pause.next(), 1000ms);
+}
+
+class RecordedTask final : public RecoveryWorkers::Task
+{
+public:
+    RecordedTask(std::mutex& mutex, std::vector<int>& order, int id) : m_mutex(mutex), m_order(order), m_id(id) {}
+    void recover() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_order.push_back(m_id);
+    }
+
+private:
+    std::mutex& m_mutex;
+    std::vector<int>& m_order;
+    int m_id;
+};
+
+TEST(RecoveryWorkers, RunTasksAtTheirTimeAndNeverOneThatIsGone)
+{
+    std::mutex mutex;
+    std::vector<int> order;
+    auto late = std::make_shared<RecordedTask>(mutex, order, 2);
+    auto early = std::make_shared<RecordedTask>(mutex, order, 1);
+    auto gone = std::make_shared<RecordedTask>(mutex, order, 3);
+    RecoveryWorkers::instance().schedule(late, 300ms);
+    RecoveryWorkers::instance().schedule(early, 50ms);
+    RecoveryWorkers::instance().schedule(gone, 100ms);
+    gone.reset();
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return order.size() == 2;
+    }, 5s));
+    std::this_thread::sleep_for(200ms);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(DescriptorReserve, KeepsItsReserveFreeAndCountsAnUnreadableCountAsNoRoom)
+{
+    // A count is used again for a moment; descriptors opened elsewhere show after it.
+    const auto recounted = [] { std::this_thread::sleep_for(DescriptorReserve::kCountKept + 10ms); };
+    // Room for three connections beside the reserve.
+    const long soft = CountOpenDescriptors().open + DescriptorReserve::kReserve + 3;
+    const ScopedSoftDescriptorLimit limit(soft);
+    ASSERT_TRUE(limit.IsSet());
+    recounted();
+    // Each admitted connection opens its descriptor, as a socket would.
+    std::vector<UniqueFd> held;
+    while (held.size() < 10 && DescriptorReserve::instance().admit())
+        held.emplace_back(::dup(0));
+    EXPECT_EQ(held.size(), 3u);
+
+    // A connection at the reserve is not made, and a login there is not sent: nothing listens at
+    // this address, which a connection attempt would have found out.
+    recounted();
+    UniqueFd fd;
+    EXPECT_EQ(connectTcp("127.0.0.1", 9, 1000, fd), ConnectResult::NoDescriptors);
+    EXPECT_FALSE(fd);
+    const LoginAttempt attempt =
+        logIn(LoginTarget{"127.0.0.1", 9, "admin", "pw"}, LoginInitiative::User, LoginTimes{1000, 1000, 1000});
+    EXPECT_EQ(attempt.outcome, LoginOutcome::ConnectionLimit);
+
+    // At the limit itself the count's own folder cannot be opened: no room either.
+    while (held.size() < 100000 && held.emplace_back(::dup(0)).valid()) {
+    }
+    recounted();
+    EXPECT_FALSE(DescriptorReserve::instance().admit());
+    held.clear();
+    EXPECT_TRUE(DescriptorReserve::instance().admit()) << "room again once freed";
+}
+
+} // namespace
