@@ -7,6 +7,7 @@
 #include "CZYObject.h"
 #include "DeviceRecord.h"
 #include "TimerSet.h"
+#include "wire/DescriptorReserve.h"
 
 #include <QRect>
 #include <atomic>
@@ -72,9 +73,12 @@ public:
     static constexpr unsigned kPollTimerId = 2;
     // An upgrade starts a device only while the process has the descriptors of its two connections
     // (its login and its upgrade session) free beside a reserve for the rest of the program:
-    // searches, live video, the other windows' sessions, files and the toolkit's own.
+    // searches, live video, the other windows' sessions, files and the toolkit's own. It stands a
+    // little above the reserve that every device connection keeps, so that the walk waits for
+    // room itself instead of meeting a refused connection when a file or a thread of the program
+    // takes a descriptor between the walk's count and its connections.
     static constexpr long kUpgradeDescriptorsPerDevice = 2;
-    static constexpr long kUpgradeDescriptorReserve = 64;
+    static constexpr long kUpgradeDescriptorReserve = kestrel::wire::DescriptorReserve::kReserve + 16;
 
     CDlgOperate(QWidget* parent, Workspace& workspace, BatchTiming timing = BatchTiming());
     ~CDlgOperate() override;

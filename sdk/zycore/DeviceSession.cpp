@@ -48,6 +48,7 @@ void DeviceSession::AdoptLinkLocked(std::unique_ptr<DeviceTransport> transport, 
     m_lastUse = Clock::now();
     m_away = false;
     m_login = Login::Accepted;
+    ++m_linksMade;
     // The watch's tick closes the link once it has idled, and notices one that the device ended.
     m_watchId = wire::LinkWatch::instance().watch(-1, weak_from_this());
 }

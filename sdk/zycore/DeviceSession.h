@@ -46,6 +46,8 @@ public:
     bool Standing() const { return m_login.load() == Login::Accepted; }
     // Whether the session waits for its device in the background; for tests.
     bool Away();
+    // How many links the session has made, by opens, calls and the background; for tests.
+    unsigned LinksMade() const { return m_linksMade.load(); }
     // One request on the link; the whole of it within timeoutMs. A request whose link broke during
     // the call is not sent again: the call fails, and the session is away.
     int Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
@@ -84,6 +86,7 @@ private:
     Clock::time_point m_lastCall; // of the session, for the background's hold
     std::uint64_t m_watchId = 0;
     std::atomic<Login> m_login{Login::Unknown};
+    std::atomic<unsigned> m_linksMade{0};
     bool m_away = false;
     int m_awayError = 0;         // what calls answer while away
     bool m_recoveryDue = false;  // a worker has it scheduled

@@ -296,17 +296,18 @@ TEST_F(ChannelSettingTest, ThePageWorksOnAfterTheRecorderRestartsOrWasDown)
         return QTest::qWaitFor([&] { return Page()->StatusText() == CLanguage::Text(key); }, 10000);
     };
 
-    // Another client restarts it: within seconds the page's session has logged in again by itself,
-    // and the page works on without reopening the window.
-    const int logins = m_simulator->snapshot(0).loginCount;
+    // Another client restarts it: within seconds the page's session has made its link again by
+    // itself, and the page works on without reopening the window.
+    const std::shared_ptr<DeviceSession> session = DeviceSessionTable::Instance().Find(Page()->Session());
+    ASSERT_NE(session, nullptr);
+    const unsigned links = session->LinksMade();
     {
         PlainDeviceClient other(kRecorderIp, 9600);
         ASSERT_EQ(other.Login("admin", "admin123"), 0);
         ASSERT_EQ(other.Reboot(), 0);
     }
     ASSERT_EQ(m_simulator->snapshot(0).rebootCount, 1);
-    // The other client, the session and the web interface.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_simulator->snapshot(0).loginCount >= logins + 3; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->LinksMade() > links; }, 10000));
     EXPECT_EQ(save("127.0.9.1"), Texts({"SaveSuccess"}));
     EXPECT_EQ(FreshTable().GetChnSetting(3)->m_strIp, "127.0.9.1");
 
