@@ -41,8 +41,10 @@ void RecoveryWorkers::run()
                     continue;
                 }
                 const auto first = m_due.begin();
-                if (first->first > Clock::now()) {
-                    m_wake.wait_until(lock, first->first);
+                // A copy: another worker may take the entry while this one waits.
+                const Clock::time_point due = first->first;
+                if (due > Clock::now()) {
+                    m_wake.wait_until(lock, due);
                     continue;
                 }
                 task = first->second.lock();
