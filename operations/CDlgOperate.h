@@ -212,7 +212,8 @@ private:
     // The status key of one device step; "" ends the job (a password-rule violation).
     const char* RunDeviceStep(DeviceStep step, DeviceRecord& record, const PortChangeRequest* ports,
                               const PasswordChangeRequest* password);
-    // Marks a device logged out after a step that ended its login; logout: send a log-out first.
+    // Marks a device logged out after a step that ended its login; logout: send a log-out first,
+    // otherwise the library forgets the handle without sending anything.
     void DropLogin(DeviceRecord& record, bool logout);
     // True when the new password passes the device's rule; otherwise the rule text is in ruleText.
     bool CheckPasswordRule(const DeviceRecord& record, const std::string& newPassword, QString& ruleText);
