@@ -16,6 +16,7 @@
 // memory is measured.
 
 #include "../tests/support/OpenDescriptors.h"
+#include "AllocatorArenas.h"
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "CDlgCodecSetting.h"
@@ -192,6 +193,8 @@ int main(int argc, char** argv)
         return 2;
     }
     EnterPrivateNetwork(argc, argv, "soak_bench");
+    // As the program's start-up does.
+    platform::LimitAllocatorArenas();
     int fleetAlive = -1;
     const pid_t fleet = bench::StartFleetProcess(Fleet(), fleetAlive);
     if (fleet == 0) {
