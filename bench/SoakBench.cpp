@@ -112,17 +112,6 @@ pid_t StartOtherClient(int& keepAlive)
     return child > 0 ? child : 0;
 }
 
-long ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
-
 double Mb(long kb)
 {
     return static_cast<double>(kb) / 1024.0;
@@ -254,7 +243,7 @@ int main(int argc, char** argv)
     const auto minutesSoFar = [&] {
         return std::chrono::duration<double>(Clock::now() - soakStart).count() / 60;
     };
-    std::vector<long> resident{ResidentKb()};
+    std::vector<long> resident{bench::ResidentKiB()};
     std::printf("start: VmRSS %.1f MB\n", Mb(resident.front()));
     std::fflush(stdout);
     for (int cycle = 1; !hung; ++cycle) {
@@ -283,7 +272,7 @@ int main(int argc, char** argv)
             defaults = job([&] { platform::SendMessage(page, WM_USER_FACTORY_DEFAULT, 0, 0); },
                            page->m_bDefaultBusy, 1);
         QCoreApplication::processEvents();
-        resident.push_back(ResidentKb());
+        resident.push_back(bench::ResidentKiB());
         const OpenDescriptors open = CountOpenDescriptors();
         std::printf(
             "cycle %3d  %6.1f min  VmRSS %7.1f MB  ports %d, upgraded %d, encoding %d of %d, defaults %s;"
