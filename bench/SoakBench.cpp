@@ -13,7 +13,7 @@
 // through scripts/netns-run itself).
 //
 // The simulator and the other client run in child processes, so that only the program's own
-// memory is measured.
+// memory is measured. The allocator's arenas are limited as the program's start-up limits them.
 
 #include "../tests/support/OpenDescriptors.h"
 #include "AllocatorArenas.h"
@@ -112,15 +112,17 @@ pid_t StartOtherClient(int& keepAlive)
     return child > 0 ? child : 0;
 }
 
-double Mb(long kb)
+double MiB(long kb)
 {
     return static_cast<double>(kb) / 1024.0;
 }
 
-// Least-squares slope of the last points, in KB per cycle.
+constexpr std::size_t kSlopeCycles = 10;
+
+// Least-squares slope over the last kSlopeCycles cycles' figures, in KiB per cycle.
 double SlopeKbPerCycle(const std::vector<long>& kb)
 {
-    const std::size_t count = std::min<std::size_t>(kb.size(), 10);
+    const std::size_t count = std::min(kb.size(), kSlopeCycles);
     if (count < 2)
         return 0;
     const std::size_t first = kb.size() - count;
@@ -243,8 +245,10 @@ int main(int argc, char** argv)
     const auto minutesSoFar = [&] {
         return std::chrono::duration<double>(Clock::now() - soakStart).count() / 60;
     };
-    std::vector<long> resident{bench::ResidentKiB()};
-    std::printf("start: VmRSS %.1f MB\n", Mb(resident.front()));
+    const long start = bench::ResidentKiB();
+    // After each cycle.
+    std::vector<long> resident;
+    std::printf("start: VmRSS %.1f MiB\n", MiB(start));
     std::fflush(stdout);
     for (int cycle = 1; !hung; ++cycle) {
         PortChangeRequest ports;
@@ -275,33 +279,35 @@ int main(int argc, char** argv)
         resident.push_back(bench::ResidentKiB());
         const OpenDescriptors open = CountOpenDescriptors();
         std::printf(
-            "cycle %3d  %6.1f min  VmRSS %7.1f MB  ports %d, upgraded %d, encoding %d of %d, defaults %s;"
+            "cycle %3d  %6.1f min  VmRSS %7.1f MiB  ports %d, upgraded %d, encoding %d of %d, defaults %s;"
             " %d descriptors open\n",
-            cycle, minutesSoFar(), Mb(resident.back()), portsDone, upgraded, encoded, kEncodingCameras,
+            cycle, minutesSoFar(), MiB(resident.back()), portsDone, upgraded, encoded, kEncodingCameras,
             defaults < 0 ? "-" : std::to_string(defaults).c_str(), open.open);
         std::fflush(stdout);
         if ((cycleLimit > 0 && cycle >= cycleLimit) || (minuteLimit > 0 && minutesSoFar() >= minuteLimit))
             break;
     }
     answerer.stop();
-    const int cycles = static_cast<int>(resident.size()) - 1;
+    const int cycles = static_cast<int>(resident.size());
     const double slope = SlopeKbPerCycle(resident);
     const double minutes = minutesSoFar();
-    const long afterFirst = resident.size() > 1 ? resident[1] : resident[0];
+    const long afterFirst = resident.empty() ? start : resident.front();
+    const long end = resident.empty() ? start : resident.back();
     const double cyclesPerHour = minutes > 0 ? cycles * 60.0 / minutes : 0;
     std::printf("\nresident memory (VmRSS) over %d cycles, %.1f min\n", cycles, minutes);
-    std::printf("  start                          %8.1f MB\n", Mb(resident.front()));
-    std::printf("  after the first cycle          %8.1f MB\n", Mb(afterFirst));
-    std::printf("  end                            %8.1f MB\n", Mb(resident.back()));
-    std::printf("  slope, last %2zu cycles          %+8.1f KB per cycle (%+.1f MB per hour)\n",
-                std::min<std::size_t>(resident.size(), 10), slope, slope * cyclesPerHour / 1024);
-    bench::Figure("soak: resident memory at the start", bench::Format("%.1f MB", Mb(resident.front())));
-    bench::Figure("soak: resident memory after the first cycle", bench::Format("%.1f MB", Mb(afterFirst)));
-    bench::Figure(bench::Format("soak: resident memory after %d cycles, %.1f min", cycles, minutes),
-                  bench::Format("%.1f MB", Mb(resident.back())));
+    std::printf("  start                          %8.1f MiB\n", MiB(start));
+    std::printf("  after the first cycle          %8.1f MiB\n", MiB(afterFirst));
+    std::printf("  end                            %8.1f MiB\n", MiB(end));
+    std::printf("  slope, last %2zu cycles          %+8.1f KiB per cycle (%+.1f MiB per hour)\n",
+                std::min(resident.size(), kSlopeCycles), slope, slope * cyclesPerHour / 1024);
+    bench::Figure("resident memory at the start", bench::Format("%.1f MiB", MiB(start)));
+    bench::Figure("resident memory after the first cycle", bench::Format("%.1f MiB", MiB(afterFirst)));
+    bench::Figure(bench::Format("resident memory after %d cycles, %.1f min", cycles, minutes),
+                  bench::Format("%.1f MiB", MiB(end)));
     bench::Figure(
-        "soak: slope over the last ten cycles",
-        bench::Format("%+.1f KB per cycle (%+.1f MB per hour)", slope, slope * cyclesPerHour / 1024));
+        bench::Format("resident memory, slope over the last %zu cycles",
+                      std::min(resident.size(), kSlopeCycles)),
+        bench::Format("%+.1f KiB per cycle (%+.1f MiB per hour)", slope, slope * cyclesPerHour / 1024));
 
     ::close(clientAlive);
     ::close(fleetAlive);
