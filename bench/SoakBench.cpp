@@ -59,25 +59,12 @@ constexpr int kDefaultCycles = 3;
 // A job that has not ended by then hangs; the soak stops.
 constexpr auto kJobLimit = std::chrono::minutes(10);
 
+// The fleet's addresses: 127.62.0.0/16.
+constexpr int kFleetNet = 62;
+
 std::string CameraIp(int index)
 {
-    return "127.62." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
-}
-
-std::vector<kestrel::devsim::DeviceState> Fleet()
-{
-    std::string fleet;
-    for (int i = 0; i < kCameras; ++i) {
-        char mac[32];
-        std::snprintf(mac, sizeof mac, "02:4B:62:00:%02X:%02X", i / 256, i % 256);
-        fleet += "[device]\nclass = camera\nmac = " + std::string(mac) + "\nip = " + CameraIp(i) +
-                 "\nmodel = IPC-B\nuser = admin zeduv 0\ncodecs = h265 h264\nstreams = sub third alarm\n"
-                 "upgrade_ms = 1500\n";
-    }
-    std::vector<kestrel::devsim::DeviceState> devices;
-    std::string error;
-    kestrel::devsim::FleetFile::parse(fleet, devices, error);
-    return devices;
+    return bench::CameraIp(kFleetNet, index);
 }
 
 // Another installer's tool in a child process: every 79 s it logs in to the next camera, reboots it
@@ -187,7 +174,7 @@ int main(int argc, char** argv)
     // As the program's start-up does.
     platform::LimitAllocatorArenas();
     int fleetAlive = -1;
-    const pid_t fleet = bench::StartFleetProcess(Fleet(), fleetAlive);
+    const pid_t fleet = bench::StartFleetProcess(bench::CameraFleet(kCameras, kFleetNet, 1500), fleetAlive);
     if (fleet == 0) {
         std::fprintf(stderr, "soak_bench: the simulated fleet did not start\n");
         return 1;
