@@ -1,3 +1,4 @@
+#include "AllocatorArenas.h"
 #include "CKestrelApp.h"
 #include "ProgramFont.h"
 
@@ -5,6 +6,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Before the toolkit starts its threads. Without a limit the allocator keeps what the device
+    // libraries' many threads freed in dozens of arenas, and a day of batch jobs grows the
+    // program by tens of megabytes that it never uses again.
+    platform::LimitAllocatorArenas();
     // Qt's own file dialogs everywhere, never the desktop's: they speak the program's language
     // (Qt's catalogue of it), where a desktop's dialog would speak the desktop's.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

@@ -11,6 +11,7 @@
 //
 // It only runs inside a private network namespace and re-enters one through scripts/netns-run.
 
+#include "AllocatorArenas.h"
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "CDlgModifyPassword.h"
@@ -87,6 +88,8 @@ void ReportMs(const std::string& what, const Stats& stats, double goalMs)
 int main(int argc, char** argv)
 {
     EnterPrivateNetwork(argc, argv, "batch_bench");
+    // As the program's start-up does.
+    platform::LimitAllocatorArenas();
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
     constexpr int kDevices = 1024;
     constexpr int kJobDevices = 256;

@@ -41,26 +41,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kCameras = 256;
 
+// The fleet's addresses: 127.61.0.0/16.
+constexpr int kFleetNet = 61;
+
 std::string CameraIp(int index)
 {
-    return "127.61." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
-}
-
-// The fleet's devices, as a fleet file describes them.
-std::vector<kestrel::devsim::DeviceState> Fleet()
-{
-    std::string fleet;
-    for (int i = 0; i < kCameras; ++i) {
-        char mac[32];
-        std::snprintf(mac, sizeof mac, "02:4B:61:00:%02X:%02X", i / 256, i % 256);
-        fleet += "[device]\nclass = camera\nmac = " + std::string(mac) + "\nip = " + CameraIp(i) +
-                 "\nmodel = IPC-B\nuser = admin zeduv 0\ncodecs = h265 h264\nstreams = sub third alarm\n"
-                 "upgrade_ms = 300\n";
-    }
-    std::vector<kestrel::devsim::DeviceState> devices;
-    std::string error;
-    kestrel::devsim::FleetFile::parse(fleet, devices, error);
-    return devices;
+    return bench::CameraIp(kFleetNet, index);
 }
 
 // Waits, with the event loop running, until no more sockets are open than before or limit has
@@ -84,7 +70,7 @@ int main(int argc, char** argv)
 {
     EnterPrivateNetwork(argc, argv, "connection_bench");
     int keepAlive = -1;
-    const pid_t fleet = bench::StartFleetProcess(Fleet(), keepAlive);
+    const pid_t fleet = bench::StartFleetProcess(bench::CameraFleet(kCameras, kFleetNet, 300), keepAlive);
     if (fleet == 0) {
         std::fprintf(stderr, "connection_bench: the simulated fleet did not start\n");
         return 1;

@@ -30,17 +30,6 @@
 
 namespace {
 
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
-
 struct Stats
 {
     double median;
@@ -92,7 +81,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devicelist_bench: %s\n", error.c_str());
         return 1;
     }
-    const long rssBefore = ResidentKiB();
+    const long rssBefore = bench::ResidentKiB();
 
     CKestrelDlg window(run.ProgramFolder());
     if (!bench::ShowAfterSearch(window, "devicelist_bench"))
@@ -128,7 +117,7 @@ int main(int argc, char** argv)
     list->viewport()->repaint();
     QCoreApplication::processEvents();
     Report("paint of the list viewport", Measure(rounds, [&] { list->viewport()->repaint(); }), 0);
-    const long rssListed = ResidentKiB();
+    const long rssListed = bench::ResidentKiB();
     std::printf("resident memory with %d devices listed: %ld KiB (%ld KiB before the window)\n",
                 list->topLevelItemCount(), rssListed, rssBefore);
     bench::Figure(bench::Format("resident memory with %d devices listed", list->topLevelItemCount()),

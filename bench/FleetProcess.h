@@ -6,12 +6,40 @@
 #include "FleetFile.h"
 #include "Simulator.h"
 
+#include <cstdio>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
 namespace bench {
+
+// The address of camera index (from 0) of a benchmark's camera fleet in 127.net.0.0/16.
+inline std::string CameraIp(int net, int index)
+{
+    return "127." + std::to_string(net) + "." + std::to_string(index / 250) + "." +
+           std::to_string(index % 250 + 1);
+}
+
+// count cameras at CameraIp(net, 0...), as a fleet file describes them: model IPC-B with both
+// compressions and every stream, the user admin with the password zeduv, installations of
+// upgradeMs. Each MAC holds net's digits, so that two fleets never share one.
+inline std::vector<kestrel::devsim::DeviceState> CameraFleet(int count, int net, int upgradeMs)
+{
+    std::string fleet;
+    for (int i = 0; i < count; ++i) {
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02:4B:%02d:00:%02X:%02X", net % 100, i / 256, i % 256);
+        fleet += "[device]\nclass = camera\nmac = " + std::string(mac) + "\nip = " + CameraIp(net, i) +
+                 "\nmodel = IPC-B\nuser = admin zeduv 0\ncodecs = h265 h264\nstreams = sub third alarm\n"
+                 "upgrade_ms = " +
+                 std::to_string(upgradeMs) + "\n";
+    }
+    std::vector<kestrel::devsim::DeviceState> devices;
+    std::string error;
+    kestrel::devsim::FleetFile::parse(fleet, devices, error);
+    return devices;
+}
 
 // Plays the devices in a forked child until the parent closes keepAlive, the write end of a pipe
 // the child reads; the child's pid once every device answers, 0 when it did not start. Call it

@@ -11,6 +11,7 @@
 
 #include "../tests/support/OpenDescriptors.h"
 #include "../tests/support/SearchedVersions.h"
+#include "AllocatorArenas.h"
 #include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "CDlgOperate.h"
@@ -110,6 +111,8 @@ void Report(const char* setting, const UpgradeResult& result, long limit)
 int main(int argc, char** argv)
 {
     EnterPrivateNetwork(argc, argv, "upgrade_limits_bench");
+    // As the program's start-up does.
+    platform::LimitAllocatorArenas();
     auto devices = kestrel::devsim::FleetFile::generate(kDevices, "127.64.0.1");
     // Installations long enough that every device holds its connections at the same time, as real
     // ones do: their installations take minutes.

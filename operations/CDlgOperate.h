@@ -222,7 +222,8 @@ private:
     // The status key of one device step; "" ends the job (a password-rule violation).
     const char* RunDeviceStep(DeviceStep step, DeviceRecord& record, const PortChangeRequest* ports,
                               const PasswordChangeRequest* password);
-    // Marks a device logged out after a step that ended its login; logout: send a log-out first.
+    // Marks a device logged out after a step that ended its login; logout: send a log-out first,
+    // otherwise the library forgets the handle without sending anything.
     void DropLogin(DeviceRecord& record, bool logout);
     // Marks a device given up on logged out at once and leaves its log-out to a thread of its
     // own: the device may not answer, and the timers and progress reports run on the window's

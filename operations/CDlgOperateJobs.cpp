@@ -152,8 +152,13 @@ const char* CDlgOperate::LoginFailureKey(int error)
 
 void CDlgOperate::DropLogin(DeviceRecord& record, bool logout)
 {
+    // Without a log-out the device has ended the login or is about to; the library still holds the
+    // handle until it is told, so it is released without a word. A handle a worker has logged out
+    // already is unknown by now, and handles never repeat: the release then finds nothing.
     if (logout)
         SDK_Logout(record.loginHandle);
+    else
+        ScoutlinkLoginRelease(record.loginHandle);
     record.loggedIn = 0;
     record.loginHandle = 0;
     if (DeviceLoginService* login = SharedWorkspace().PageLinks().deviceLogin)

@@ -6,7 +6,11 @@
 #
 #   bench.sh [NAME...]   runs only the named ones (search, startup, devicelist, live, session, panel,
 #                        batch, row-actions, encoding, channel-setting, connections,
-#                        upgrade-limits)
+#                        upgrade-limits, soak)
+#
+# soak runs 3 cycles of the batch page's working day; a day's soak is run on its own from the
+# Release build, for example for 45 minutes:
+#   QT_QPA_PLATFORM=offscreen build-release/bench/soak_bench --minutes 45   (or --cycles N)
 #
 # KESTREL_JOBS limits the parallel jobs of the build (default 4). Each benchmark writes its figures
 # as lines "FIGURE<TAB>name<TAB>result<TAB>goal<TAB>met|missed|-" (bench/BenchSupport.h); the table
@@ -17,14 +21,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 all=(search startup devicelist live session panel batch row-actions encoding channel-setting connections
-    upgrade-limits)
+    upgrade-limits soak)
 # The executable each bench-<name> target runs.
 declare -A executables=(
     [search]=search_bench [startup]=startup_bench [devicelist]=devicelist_bench
     [live]=live_stream_bench [session]=session_call_bench [panel]=panel_draw_bench
     [batch]=batch_bench [row-actions]=row_actions_bench [encoding]=encoding_bench
     [channel-setting]=channel_setting_bench [connections]=connection_bench
-    [upgrade-limits]=upgrade_limits_bench
+    [upgrade-limits]=upgrade_limits_bench [soak]=soak_bench
 )
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=("${all[@]}")

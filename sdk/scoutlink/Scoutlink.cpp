@@ -140,6 +140,15 @@ int ScoutlinkLoginAlive(int loginHandle)
     return session && session->alive() ? 1 : 0;
 }
 
+int ScoutlinkLoginRelease(int loginHandle)
+{
+    const auto session = SessionTable::instance().takeLogin(loginHandle);
+    if (!session)
+        return 0;
+    session->close();
+    return 1;
+}
+
 int SDK_Logout(int loginHandle)
 {
     const auto session = SessionTable::instance().takeLogin(loginHandle);

@@ -98,11 +98,19 @@ void ScoutlinkCancelSearches(int cancel);
 
 // Extension: whether a login handle's connection still stands. 1 while it does; 0 once the device
 // has ended it (a reboot, a reset, an address change, or another session that restarted the
-// device), once it broke, and for a handle that was logged out or never given. A login read as
-// ended stays known until SDK_Logout, which then frees it at once without waiting for the device.
+// device), once it broke, and for a handle that was logged out, released or never given. A login
+// read as ended stays known until SDK_Logout (which then frees it at once without waiting for the
+// device) or ScoutlinkLoginRelease.
 // Never sends anything; it waits only for a call that runs on the same handle meanwhile. Safe to
 // call from any thread.
 int ScoutlinkLoginAlive(int loginHandle);
+
+// Extension: forgets a login handle without a log-out, for a login the device has ended or is
+// about to end by itself (a factory reset, a finished upgrade restarts it). Closes the handle's
+// connection and frees what the library holds for it at once; nothing is sent. 1 when the handle
+// was known, 0 otherwise; afterwards the handle is unknown to every call, as after SDK_Logout. Safe
+// to call from any thread; it waits only for a call that runs on the same handle meanwhile.
+int ScoutlinkLoginRelease(int loginHandle);
 
 int SDK_Login(const char* ip, int tcpPort, const char* user, const char* password, void* output, int* error,
               int reserved1, int reserved2, int reserved3, int reserved4);

@@ -49,6 +49,12 @@ std::shared_ptr<LoginSession> SessionTable::takeLogin(int handle)
     return session;
 }
 
+std::size_t SessionTable::loginCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_logins.size();
+}
+
 int SessionTable::addUpgrade(std::shared_ptr<UpgradeJob> job)
 {
     std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@ public:
     int addLogin(std::shared_ptr<LoginSession> session);
     std::shared_ptr<LoginSession> login(int handle) const;
     std::shared_ptr<LoginSession> takeLogin(int handle);
+    // How many login handles the table holds, for the tests.
+    std::size_t loginCount() const;
 
     int addUpgrade(std::shared_ptr<UpgradeJob> job);
     std::shared_ptr<UpgradeJob> upgrade(int handle) const;

@@ -20,6 +20,7 @@
 #include <QTextLayout>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 #include <cxxabi.h>
 #include <memory>
 #include <set>
@@ -492,9 +493,17 @@ void MeasureCellsUnder(const QTreeView& view, const QModelIndex& parent, std::ve
                 option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(extent, extent);
                 option.decorationSize = icon.actualSize(option.decorationSize);
             }
+            // The style sizes the text's rectangle to the text itself, cut off only at the cell's
+            // edge: the room is what the cell leaves from where its text starts, beside the check
+            // box and the icon, whatever the text and its alignment. The delegate elides a text
+            // whose fractional width exceeds that room by any part of a pixel.
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+            option.direction = Qt::LeftToRight;
             const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
-            TextFit fit = MakeFit(view, option.font, text, option.fontMetrics.horizontalAdvance(text),
-                                  textRect.width() - 2 * margin);
+            const int room = cell.right() + 1 - textRect.left() - 2 * margin;
+            const int needed =
+                static_cast<int>(std::ceil(QFontMetricsF(option.font).horizontalAdvance(text)));
+            TextFit fit = MakeFit(view, option.font, text, needed, room);
             fit.control += QStringLiteral(" row %1 column %2").arg(row).arg(column);
             fits.push_back(fit);
         }

@@ -436,6 +436,52 @@ TEST_F(TextFitCheckerTest, TreeCellsLeaveRoomForTheCheckBoxAndTheDelegatesMargin
     EXPECT_EQ(TextFitChecker::MeasureCells(*tree).size(), 1u);
 }
 
+// As the batch page's device tree: a style sheet on the items, a check box, statuses behind
+// addresses. The style sizes a text's rectangle to the text itself, so the room must come from the
+// column, and the delegate elides a text that is wider by any part of a pixel.
+TEST_F(TextFitCheckerTest, ATreeCellsRoomIsItsColumnsWhateverItsTextAndAlignment)
+{
+    auto* tree = new QTreeWidget(m_window.get());
+    tree->setGeometry(10, 10, 300, 200);
+    tree->setHeaderHidden(true);
+    tree->setStyleSheet(QStringLiteral("QTreeView::item { min-height: 18px; }"));
+    auto* root = new QTreeWidgetItem(tree, {QStringLiteral("Devices")});
+    const QStringList texts = {QStringLiteral("255.255.255.255  OK"),
+                               QStringLiteral("255.255.255.255  Connection limit"),
+                               QStringLiteral("255.255.255.255  Trop de connexions")};
+    for (const QString& text : texts) {
+        auto* item = new QTreeWidgetItem(root, {text});
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    root->child(1)->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    tree->expandItem(root);
+    Show();
+
+    std::vector<TextFit> fits = TextFitChecker::MeasureCells(*tree);
+    ASSERT_EQ(fits.size(), 4u);
+    const int room = fits[1].room;
+    EXPECT_EQ(fits[2].room, room) << "a right-aligned text has the same room";
+    EXPECT_EQ(fits[3].room, room) << "a longer text has the same room";
+    EXPECT_LT(room, tree->viewport()->width() - tree->indentation()) << "the check box takes its part";
+
+    // Each text in a column whose room is one pixel short of its width, then just its width.
+    const QFontMetricsF metrics(tree->font());
+    const int otherParts = tree->columnWidth(0) - room;
+    tree->header()->setStretchLastSection(false);
+    for (int row = 0; row < 3; ++row) {
+        const double width = metrics.horizontalAdvance(texts[row]);
+        const int whole = static_cast<int>(std::ceil(width));
+        tree->setColumnWidth(0, otherParts + whole - 1);
+        EXPECT_EQ(TextFitChecker::MeasureCells(*tree)[static_cast<std::size_t>(row) + 1].verdict,
+                  Verdict::Clipped)
+            << texts[row].toStdString() << ", " << width << " px, in " << whole - 1;
+        tree->setColumnWidth(0, otherParts + whole);
+        EXPECT_EQ(TextFitChecker::MeasureCells(*tree)[static_cast<std::size_t>(row) + 1].verdict,
+                  Verdict::Fits)
+            << texts[row].toStdString() << ", " << width << " px, in " << whole;
+    }
+}
+
 TEST_F(TextFitCheckerTest, EveryComboEntryMustFitTheEditField)
 {
     auto* combo = new QComboBox(m_window.get());

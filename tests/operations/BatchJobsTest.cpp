@@ -12,11 +12,15 @@
 #include "CxSkinButton.h"
 #include "Language.h"
 #include "Scoutlink.h"
+#include "SessionTable.h"
 #include "UserMessages.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItem>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -189,6 +193,50 @@ TEST_F(BatchJobs, RebootAndDefaultsShowAStatusPerDeviceAndOneEndBox)
     EXPECT_EQ(BoxesWith("msg.Ensure_factory_reset"), 1);
     EXPECT_EQ(Device(kMac1).defaultsCount, defaults + 2);
     EXPECT_EQ(Page()->TabButton(0)->faceMode(), 1);
+}
+
+// A device that restores its defaults or finishes an upgrade ends its login itself, without a
+// log-out; the search library must forget each such login all the same, or every job leaves one
+// behind per device for as long as the program runs.
+TEST_F(BatchJobs, DefaultsAndAFinishedUpgradeLeaveNoLoginBehindInTheLibrary)
+{
+    OpenBatch();
+    Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
+    QTemporaryDir folder;
+    const std::string firmware = folder.filePath(QStringLiteral("fw.upf")).toStdString();
+    WriteFile(firmware, std::string(64 * 1024, '\x5A'));
+    Page()->UpgradePanel()->PathEdit()->setText(QString::fromStdString(firmware));
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> devices;
+        std::function<void()> start;
+    } jobs[] = {
+        {"Restore Defaults",
+         {kMac1, kMac2, kMacRecorder},
+         [this] { QTest::mouseClick(Page()->ConfigurationPanel()->DefaultsButton(), Qt::LeftButton); }},
+        {"upgrade",
+         {kMac1},
+         [this] { QTest::mouseClick(Page()->UpgradePanel()->UpgradeButton(), Qt::LeftButton); }},
+    };
+    const auto& logins = kestrel::scoutlink::SessionTable::instance();
+    for (const auto& job : jobs) {
+        const std::size_t held = logins.loginCount();
+        QTreeWidgetItem* root = Page()->RootItem();
+        for (int i = 0; i < root->childCount(); ++i)
+            root->child(i)->setCheckState(0, Qt::Unchecked);
+        for (const char* mac : job.devices)
+            ItemOf(mac)->setCheckState(0, Qt::Checked);
+        CDlgTip::setNextAnswer(1); // confirmation
+        CDlgTip::setNextAnswer(1); // end box
+        job.start();
+        ASSERT_TRUE(WaitUntil([this] { return !Page()->IsBusy(); }, 20000)) << job.what;
+        for (const char* mac : job.devices) {
+            EXPECT_TRUE(ItemText(mac).endsWith(CLanguage::Text("tx.success"))) << job.what << " " << mac;
+            EXPECT_EQ(RecordOf(ItemOf(mac)).loggedIn, 0) << job.what << " " << mac;
+        }
+        EXPECT_EQ(logins.loginCount(), held) << job.what << ": the library still holds the job's logins";
+    }
 }
 
 TEST_F(BatchJobs, ACancelledLoginPromptEndsTheJobSilently)

@@ -2,7 +2,9 @@
 // login that the device ends closes on this side too, without a log-out and without another call.
 
 #include "DeviceConnections.h"
+#include "DeviceOpsHandler.h"
 #include "Scoutlink.h"
+#include "SessionTable.h"
 #include "Simulator.h"
 #include "WaitUntil.h"
 
@@ -12,12 +14,15 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 using kestrel::devsim::DeviceState;
 using kestrel::devsim::Simulator;
+using kestrel::scoutlink::SessionTable;
 using namespace std::chrono_literals;
 
 namespace {
@@ -52,13 +57,43 @@ void Finished(int, int, int total, int done, void* context)
         static_cast<std::atomic<int>*>(context)->store(done);
 }
 
+// The device's own answers to log-outs, queries, reboots and the like, counting every request that
+// reaches it.
+class CountedDeviceOps final : public kestrel::devsim::MessageHandler
+{
+public:
+    std::vector<std::uint16_t> messageTypes() const override { return m_answers.messageTypes(); }
+    bool needsLogin(std::uint16_t type) const override { return m_answers.needsLogin(type); }
+    kestrel::wire::Message handle(kestrel::devsim::SessionContext& context,
+                                  const kestrel::wire::Message& request) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_requests;
+        }
+        return m_answers.handle(context, request);
+    }
+    int Requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    kestrel::devsim::DeviceOpsHandler m_answers;
+    mutable std::mutex m_mutex;
+    int m_requests = 0;
+};
+
 class ScoutlinkConnection : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_simulator = std::make_unique<Simulator>(
-            std::vector<DeviceState>{Camera("02:4B:53:00:04:01", kIp), Camera("02:4B:53:00:04:02", kOtherIp)});
+        m_simulator = std::make_unique<Simulator>(std::vector<DeviceState>{
+            Camera("02:4B:53:00:04:01", kIp), Camera("02:4B:53:00:04:02", kOtherIp)});
+        m_deviceOps = std::make_shared<CountedDeviceOps>();
+        m_simulator->registerHandler(m_deviceOps);
         std::string error;
         ASSERT_TRUE(m_simulator->start(error)) << error;
         ASSERT_TRUE(WaitUntil([] { return Connections(kIp) + Connections(kOtherIp) == 0; }, 5s));
@@ -75,6 +110,7 @@ protected:
     }
 
     std::unique_ptr<Simulator> m_simulator;
+    std::shared_ptr<CountedDeviceOps> m_deviceOps;
 };
 
 TEST_F(ScoutlinkConnection, ALoginTheDeviceEndsClosesWithoutALogOut)
@@ -167,6 +203,54 @@ TEST_F(ScoutlinkConnection, ALoginReadsAliveUntilItsDeviceEndsIt)
     // A live login that was logged out reads as ended too.
     EXPECT_EQ(SDK_Logout(bystander), 1);
     EXPECT_EQ(ScoutlinkLoginAlive(bystander), 0);
+}
+
+TEST_F(ScoutlinkConnection, AReleasedLoginIsForgottenWithoutAWordToTheDevice)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Simulator&, int handle)> before;
+    };
+    const Case cases[] = {
+        {"a login that stands, as when its device is about to restart", [](Simulator&, int) {}},
+        {"a login its device has ended",
+         [](Simulator& simulator, int handle) {
+             simulator.endSessions(0);
+             EXPECT_TRUE(WaitUntil([handle] { return ScoutlinkLoginAlive(handle) == 0; }, 5s));
+         }},
+    };
+    EXPECT_EQ(ScoutlinkLoginRelease(0), 0) << "no handle";
+    EXPECT_EQ(ScoutlinkLoginRelease(987654), 0) << "a handle never given";
+    const int bystander = Login(kOtherIp);
+    const std::size_t held = SessionTable::instance().loginCount();
+    for (const Case& c : cases) {
+        const int handle = Login(kIp);
+        ASSERT_NE(handle, 0) << c.what;
+        EXPECT_EQ(SessionTable::instance().loginCount(), held + 1) << c.what;
+        c.before(*m_simulator, handle);
+        const int requests = m_deviceOps->Requests();
+
+        EXPECT_EQ(ScoutlinkLoginRelease(handle), 1) << c.what;
+        EXPECT_EQ(SessionTable::instance().loginCount(), held) << c.what << ": the table still holds it";
+        EXPECT_EQ(ScoutlinkLoginAlive(handle), 0) << c.what;
+        EXPECT_EQ(Connections(kIp), 0) << c.what << ": its connection is closed at once";
+        char version[64] = {};
+        int length = 0;
+        EXPECT_EQ(SDK_QueryDevice(handle, SDK_QUERY_VERSION, version, sizeof version, &length, 1000), 0)
+            << c.what;
+        EXPECT_EQ(SDK_Reboot(handle), 0) << c.what;
+        EXPECT_EQ(SDK_Logout(handle), 0) << c.what << ": the handle is unknown";
+        EXPECT_EQ(ScoutlinkLoginRelease(handle), 0) << c.what << ": a second release finds nothing";
+        // A request sent before the close would reach the device before its end of the stream.
+        EXPECT_FALSE(WaitUntil([&] { return m_deviceOps->Requests() != requests; }, 300ms))
+            << c.what << ": the device got a request";
+    }
+    EXPECT_EQ(ScoutlinkLoginAlive(bystander), 1) << "the other device's login stands";
+    // The count sees a log-out: one goes out for a log-out.
+    const int requests = m_deviceOps->Requests();
+    EXPECT_EQ(SDK_Logout(bystander), 1);
+    EXPECT_EQ(m_deviceOps->Requests(), requests + 1);
 }
 
 } // namespace
