@@ -229,6 +229,8 @@ private:
     // own: the device may not answer, and the timers and progress reports run on the window's
     // thread.
     void DropLoginInBackground(DeviceRecord& record);
+    // The record and the device list's login column, once the library's handle is dealt with.
+    void ForgetLogin(DeviceRecord& record);
     // True when the new password passes the device's rule; otherwise the rule text is in ruleText.
     bool CheckPasswordRule(const DeviceRecord& record, const std::string& newPassword, QString& ruleText);
 

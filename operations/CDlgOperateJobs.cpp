@@ -159,16 +159,22 @@ void CDlgOperate::DropLogin(DeviceRecord& record, bool logout)
         SDK_Logout(record.loginHandle);
     else
         ScoutlinkLoginRelease(record.loginHandle);
-    record.loggedIn = 0;
-    record.loginHandle = 0;
-    if (DeviceLoginService* login = SharedWorkspace().PageLinks().deviceLogin)
-        login->UpdateLoginState(record.mac, 0);
+    ForgetLogin(record);
 }
 
 void CDlgOperate::DropLoginInBackground(DeviceRecord& record)
 {
+    // The worker's log-out alone ends the handle: a release here would race it and send nothing.
     m_logouts.Logout(record.loginHandle);
-    DropLogin(record, false);
+    ForgetLogin(record);
+}
+
+void CDlgOperate::ForgetLogin(DeviceRecord& record)
+{
+    record.loggedIn = 0;
+    record.loginHandle = 0;
+    if (DeviceLoginService* login = SharedWorkspace().PageLinks().deviceLogin)
+        login->UpdateLoginState(record.mac, 0);
 }
 
 const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, const PortChangeRequest* ports,
