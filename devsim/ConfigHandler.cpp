@@ -170,16 +170,17 @@ wire::Message ConfigHandler::handle(SessionContext& context, const wire::Message
         {
             std::lock_guard lock(device.mutex);
             ok = importText(std::string(data->begin(), data->end()), device.state);
-            if (ok)
+            // A device restarts to apply an imported configuration.
+            if (ok) {
                 ++device.state.rebootCount;
+                device.restartLocked();
+            }
             ip = device.state.ip;
         }
         context.simulator.log("device " + ip + ": configuration file " +
                               (ok ? "imported, rebooting" : "refused"));
         if (!ok)
             return request.makeResponse(st::Refused);
-        // A device restarts to apply an imported configuration.
-        device.epoch.fetch_add(1);
         context.closeAfterReply = true;
         return request.makeResponse(st::Ok);
     }

@@ -48,8 +48,8 @@ wire::Message DeviceOpsHandler::handle(SessionContext& context, const wire::Mess
             std::lock_guard lock(device.mutex);
             ++device.state.rebootCount;
             ip = device.state.ip;
+            device.restartLocked();
         }
-        device.epoch.fetch_add(1);
         context.closeAfterReply = true;
         context.simulator.log("device " + ip + " reboots");
         return request.makeResponse(st::Ok);
@@ -188,8 +188,8 @@ wire::Message DeviceOpsHandler::restoreDefaults(SessionContext& context, const w
         restored.releaseTime = d.releaseTime;
         d = std::move(restored);
         ip = d.ip;
+        device.restartLocked();
     }
-    device.epoch.fetch_add(1);
     context.closeAfterReply = true;
     context.simulator.log("device " + ip + " restores its factory settings");
     return request.makeResponse(st::Ok);

@@ -38,6 +38,14 @@ struct SimulatedDevice
     // Each device turns through the shapes on its own, so no two simulators share a counter.
     unsigned garbageShape = 0;
 
+    // The device restarts (a reboot, factory defaults, an imported configuration): every session
+    // ends, and an upgrade under way is abandoned, as the old firmware starts again. Under mutex.
+    void restartLocked()
+    {
+        upgrade = UpgradeRun{};
+        epoch.fetch_add(1);
+    }
+
     // The faults as they stand now; a session reads them once per request.
     DeviceFaults currentFaults() const
     {

@@ -13,7 +13,9 @@
 #include "CZYPtzPresetPointCfg.h"
 #include "CZYSearchIPCInfo.h"
 #include "CZYUrl.h"
+#include "PlainDeviceClient.h"
 #include "SimulatorFixture.h"
+#include "WaitUntil.h"
 #include "ZYNetCGI.h"
 
 #include <chrono>
@@ -409,6 +411,38 @@ TEST_F(UpgradeSimTest, FirmwareReachesTheDeviceWithTheRightKey)
     EXPECT_EQ(device.version, "V9.8.7");
     EXPECT_EQ(device.upgradeCount, 1);
     EXPECT_EQ(device.firmwareSize, 18u + 200000u);
+}
+
+TEST_F(UpgradeSimTest, ARestartAbandonsAnUpgradeUnderWayAndANewOneBegins)
+{
+    // Another client restarts the camera while it installs: the upgrade fails, and the next one is
+    // taken, where a device still "installing" would refuse it as busy for good.
+    m_simulator->modify(0, [](kestrel::devsim::DeviceState& d) { d.upgradeMs = 60000; });
+    const auto path =
+        std::filesystem::temp_directory_path() / ("zy-upgrade-restart-" + std::to_string(::getpid()) + ".upf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "KESTREL-FW V9.8.8\n" << std::string(100000, 'x');
+    }
+    const std::string url = Url(kCameraIp);
+    const char* key = "61619090242473735858030347471212";
+    ZYHANDLE first = 0;
+    ASSERT_EQ(ZYUpgradeOpen(&first, url.c_str(), key, key, key), ZY_OK);
+    ASSERT_EQ(ZYUpgradeStart(first, path.c_str()), ZY_OK);
+    ASSERT_TRUE(WaitUntil([&] { return ZYUpgradeGetStatus(first) == ZY_UPGRADE_APPLYING; }, std::chrono::seconds(10)));
+    {
+        PlainDeviceClient other(kCameraIp, kPort);
+        ASSERT_EQ(other.Login("admin", kPassword), 0);
+        ASSERT_EQ(other.Reboot(), 0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ZYUpgradeGetStatus(first) == ZY_UPGRADE_FAILED; }, std::chrono::seconds(10)));
+    ZYUpgradeClose(first);
+
+    ZYHANDLE second = 0;
+    ASSERT_EQ(ZYUpgradeOpen(&second, url.c_str(), key, key, key), ZY_OK);
+    EXPECT_EQ(ZYUpgradeStart(second, path.c_str()), ZY_OK) << "refused as another upgrade under way";
+    ZYUpgradeClose(second);
+    std::filesystem::remove(path);
 }
 
 } // namespace
