@@ -17,12 +17,6 @@ UpgradeDescriptorGate::UpgradeDescriptorGate(long needed, FreeCount freeCount,
     : m_needed(needed), m_freeCount(std::move(freeCount)), m_settle(settle)
 {}
 
-long UpgradeDescriptorGate::ProcessFreeDescriptors()
-{
-    const int open = platform::OpenDescriptorCount();
-    return open < 0 ? -1 : platform::DescriptorLimit() - open;
-}
-
 UpgradeDescriptorGate::Result UpgradeDescriptorGate::Wait(const std::atomic<bool>& closing,
                                                           const std::atomic<std::size_t>& running) const
 {

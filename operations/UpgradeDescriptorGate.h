@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DescriptorLimit.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -26,15 +28,12 @@ public:
     static constexpr std::chrono::milliseconds kSettle{2000};
 
     // needed: the free descriptors one more device takes, its connections and the reserve.
-    explicit UpgradeDescriptorGate(long needed, FreeCount freeCount = &ProcessFreeDescriptors,
+    explicit UpgradeDescriptorGate(long needed, FreeCount freeCount = &platform::FreeDescriptorCount,
                                    std::chrono::milliseconds settle = kSettle);
 
     // Waits until one more device has room. running: the walk's sessions that still run. Each
     // call waits on its own: what an earlier device's wait saw tells nothing about this one.
     Result Wait(const std::atomic<bool>& closing, const std::atomic<std::size_t>& running) const;
-
-    // The process's soft limit less the descriptors it holds open; -1 when they cannot be counted.
-    static long ProcessFreeDescriptors();
 
 private:
     long m_needed;

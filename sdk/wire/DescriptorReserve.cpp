@@ -13,13 +13,12 @@ DescriptorReserve& DescriptorReserve::instance()
 bool DescriptorReserve::admit()
 {
     std::lock_guard lock(m_mutex);
-    const long limit = platform::DescriptorLimit();
     const auto now = Clock::now();
-    const auto room = [&] { return m_counted >= 0 && limit - (m_counted + m_admittedSince) > kReserve; };
-    const bool fresh = m_counted >= 0 && now - m_countedAt < kCountKept;
+    const auto room = [&] { return m_free >= 0 && m_free - m_admittedSince > kReserve; };
+    const bool fresh = m_free >= 0 && now - m_countedAt < kCountKept;
     // An old count, or one that says there is no room, is taken again before anything is refused.
     if (!fresh || !room()) {
-        m_counted = platform::OpenDescriptorCount();
+        m_free = platform::FreeDescriptorCount();
         m_admittedSince = 0;
         m_countedAt = now;
     }

@@ -31,7 +31,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     std::mutex m_mutex;
-    long m_counted = -1;
+    long m_free = -1; // under the soft limit, at the last count
     long m_admittedSince = 0;
     Clock::time_point m_countedAt;
 };

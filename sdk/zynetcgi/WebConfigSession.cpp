@@ -5,8 +5,8 @@
 #include "ZYWireCommands.h"
 
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 int WebConfigSession::GetBandwidth(char (&texts)[4][16])
 {

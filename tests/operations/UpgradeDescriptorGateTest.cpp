@@ -127,19 +127,19 @@ TEST(UpgradeDescriptorGate, AtTheProcessLimitThereIsNoRoom)
     ::close(lowest);
     const std::atomic<bool> closing{false};
     const std::atomic<std::size_t> running{0};
-    const UpgradeDescriptorGate gate(kNeeded, &UpgradeDescriptorGate::ProcessFreeDescriptors, kSettle);
+    const UpgradeDescriptorGate gate(kNeeded, &platform::FreeDescriptorCount, kSettle);
     long free = 0;
     Result result = Result::Room;
     {
         const ScopedSoftDescriptorLimit full(lowest);
         ASSERT_TRUE(full.IsSet());
-        free = UpgradeDescriptorGate::ProcessFreeDescriptors();
+        free = platform::FreeDescriptorCount();
         result = gate.Wait(closing, running);
     }
     EXPECT_EQ(free, -1) << "the count could be read at the limit";
     EXPECT_EQ(result, Result::Exhausted);
     // With the limit back, the same count reads.
-    EXPECT_GT(UpgradeDescriptorGate::ProcessFreeDescriptors(), 0);
+    EXPECT_GT(platform::FreeDescriptorCount(), 0);
 }
 
 } // namespace
