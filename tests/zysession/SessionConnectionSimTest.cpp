@@ -92,7 +92,9 @@ TEST_F(SessionConnectionSimTest, AConnectionTheDeviceEndedIsMadeAgainInTheBackgr
     m_simulator->endSessions(0); // the camera restarts
 
     // Without a call, the dead link closes (no half-closed socket stays) and a new one logs in.
-    ASSERT_TRUE(WaitUntil([&] { return Device(0).loginCount == logins + 1; }, 5s));
+    // The device counts the login before the session has taken the new link: both are waited for.
+    const auto session = DeviceSessionTable::Instance().Find(camera);
+    ASSERT_TRUE(WaitUntil([&] { return Device(0).loginCount == logins + 1 && !session->Away(); }, 5s));
     EXPECT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 1; }, 5s))
         << "left half-closed: " << CountDeviceConnections(kCameraIp, kPort).closeWait;
     EXPECT_EQ(Connections(kRecorderIp), 1) << "the other device's link stays";

@@ -5,6 +5,7 @@
 #include "CZYDeviceInfo.h"
 #include "CZYPasswordRule.h"
 #include "CZYUrl.h"
+#include "DeviceSessionTable.h"
 #include "MessageHandler.h"
 #include "SimulatedDevice.h"
 #include "SimulatorFixture.h"
@@ -184,7 +185,10 @@ TEST_F(BrokenAnswersTest, EachShapeGivesAnErrorAndLeavesTheObject)
     EXPECT_EQ(m_broken->requests.load(), static_cast<int>(std::size(cases)));
     // The broken link is gone and a new one is made in the background; the next call reaches the
     // device on it.
-    ASSERT_TRUE(WaitUntil([&] { return Device(0).loginCount == logins + 1; }, std::chrono::seconds(5)));
+    // The device counts the login before the session has taken the new link: both are waited for.
+    const auto device = DeviceSessionTable::Instance().Find(session);
+    ASSERT_TRUE(WaitUntil([&] { return Device(0).loginCount == logins + 1 && !device->Away(); },
+                          std::chrono::seconds(5)));
     m_broken->shape = Shape::Refused;
     CZYPasswordRule rule;
     EXPECT_EQ(ZYDeviceIoControl(session, ZY_CMD_GET_PASSWORD_RULE, nullptr, &rule, 5000), ZY_ERR_DEVICE);
