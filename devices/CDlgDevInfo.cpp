@@ -11,6 +11,7 @@
 #include "FittingFont.h"
 #include "IpAddressField.h"
 #include "Language.h"
+#include "LoginFailure.h"
 #include "Scoutlink.h"
 #include "TextDirectionStyle.h"
 #include "Tool.h"
@@ -63,15 +64,25 @@ int LogIn(const std::string& ip, std::uint16_t port, const std::string& user, co
     return SDK_Login(ip.c_str(), port, user.c_str(), password.c_str(), output, &error, 0, 0, 0, 0);
 }
 
-// Whether a login that a record holds still reaches its device. One whose connection the device
-// ended (it restarted, was reset or changed its address) is released here, which takes no time on
-// an ended connection. Touches no record, so a worker thread may call it.
-bool LoginStands(int handle)
+// What a login that a record holds still is: 0 while it may be used; the login error number of the
+// refusal when the device refused the credentials the record keeps (another client changed the
+// password, and a page, the preview or a session of the process met the refusal); -1 when the
+// device ended its connection (it restarted, was reset or changed its address). Such a login is
+// released here at once, with nothing sent: the credentials it stands for are offered again only
+// when the user types them. Touches no record, so a worker thread may call it.
+int StoredLoginFault(int handle, const LoginFailure::Credentials& kept)
 {
-    if (ScoutlinkLoginAlive(handle) == 1)
-        return true;
-    SDK_Logout(handle);
-    return false;
+    const int refusal =
+        ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.port, kept.user.c_str(), kept.password.c_str());
+    if (refusal == 0 && ScoutlinkLoginAlive(handle) == 1)
+        return 0;
+    ScoutlinkLoginRelease(handle);
+    return refusal != 0 ? refusal : -1;
+}
+
+LoginFailure::Credentials KeptCredentials(const DeviceRecord& device)
+{
+    return {device.ip, device.tcpPort, device.userName, device.password};
 }
 
 // Keeps a new session and the credentials that opened it in the device's record.
@@ -79,6 +90,7 @@ void KeepLogin(DeviceRecord& device, int handle, const std::string& user, const 
 {
     device.loginHandle = handle;
     device.loggedIn = 1;
+    device.loginError = 0;
     device.userName = user;
     device.password = password;
 }
@@ -389,10 +401,8 @@ void CDlgDevInfo::UpdateHeaderTexts()
     QTreeWidgetItem* header = m_deviceList->headerItem();
     for (const DeviceListColumn& column : m_columns)
         header->setText(column.index, CLanguage::Text(column.key));
-    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row) {
-        if (const DeviceRecord* record = RecordAt(row))
-            SetLoginCell(row, record->loggedIn == 1);
-    }
+    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row)
+        SetLoginCell(row);
 }
 
 void CDlgDevInfo::ApplyColumnMask(std::uint32_t mask)
@@ -590,10 +600,17 @@ void CDlgDevInfo::OnRelayout()
 
 // ---- Login
 
-void CDlgDevInfo::SetLoginCell(int row, bool loggedIn)
+void CDlgDevInfo::SetLoginCell(int row)
 {
-    if (QTreeWidgetItem* item = m_deviceList->topLevelItem(row))
-        item->setText(kLoginStateColumn, CLanguage::Text(loggedIn ? "tx.Logined" : "tx.unLogin"));
+    QTreeWidgetItem* item = m_deviceList->topLevelItem(row);
+    const DeviceRecord* record = RecordAt(row);
+    if (item == nullptr || record == nullptr)
+        return;
+    item->setText(kLoginStateColumn, CellText(*record, kLoginStateColumn));
+    // The cell is narrow: the whole failure text stands in its tip.
+    item->setToolTip(kLoginStateColumn, record->loggedIn != 1 && record->loginError > 0
+                                            ? LoginFailure::Text(record->loginError)
+                                            : QString());
 }
 
 int CDlgDevInfo::RowOfRecord(const DeviceRecord* record) const
@@ -623,21 +640,21 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
     // slow library call runs on the caller's thread with copies.
     bool loggedIn = false;
     int heldHandle = 0;
-    std::string ip;
-    std::uint16_t port = 0;
+    LoginFailure::Credentials kept;
     RunOnPanelThread([&] {
         loggedIn = device->loggedIn == 1;
         heldHandle = device->loginHandle;
-        ip = device->ip;
-        port = device->tcpPort;
+        kept = KeptCredentials(*device);
         return 1;
     });
     if (loggedIn) {
-        if (LoginStands(heldHandle))
+        const int fault = StoredLoginFault(heldHandle, kept);
+        if (fault == 0)
             return 1;
-        // Ended: the device is not logged in any more and is logged in again as any other.
+        // Ended or refused: the device is not logged in any more and is logged in again as any
+        // other, with the credentials of the job or of the prompt.
         RunOnPanelThread([&] {
-            ForgetEndedLogin(*device, heldHandle);
+            ForgetLogin(*device, heldHandle, fault);
             return 1;
         });
     }
@@ -656,14 +673,19 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
         if (answer != 1)
             return -2;
     }
-    const int handle = LogIn(ip, port, user, password, error);
-    if (handle == 0)
-        return -1;
+    const int handle = LogIn(kept.ip, static_cast<std::uint16_t>(kept.port), user, password, error);
     RunOnPanelThread([&] {
+        if (handle == 0) {
+            device->loginError = error;
+            const int row = RowOfRecord(device);
+            if (row >= 0)
+                SetLoginCell(row);
+            return 0;
+        }
         KeepLogin(*device, handle, user, password);
         return ApplyLoginState(device->mac, 1);
     });
-    return 1;
+    return handle != 0 ? 1 : -1;
 }
 
 int CDlgDevInfo::LoginUpgradeDevice(UpgradeDevice& device, int& error)
@@ -676,6 +698,7 @@ int CDlgDevInfo::LoginUpgradeDevice(UpgradeDevice& device, int& error)
             return 0;
         device.record = record;
         device.loginHandle = record->loggedIn == 1 ? record->loginHandle : 0;
+        device.kept = KeptCredentials(*record);
         device.ip = record->ip;
         device.tcpPort = record->tcpPort;
         Tool::WideToUtf8(m_userNameEdit->text(), device.user);
@@ -685,13 +708,14 @@ int CDlgDevInfo::LoginUpgradeDevice(UpgradeDevice& device, int& error)
     if (found != 1)
         return -1;
     if (device.loginHandle != 0) {
-        if (LoginStands(device.loginHandle))
+        const int fault = StoredLoginFault(device.loginHandle, device.kept);
+        if (fault == 0)
             return 1;
         const int ended = std::exchange(device.loginHandle, 0);
         RunOnPanelThread([&] {
             int row = -1;
             if (DeviceRecord* record = CurrentRecord(device.mac, row))
-                ForgetEndedLogin(*record, ended);
+                ForgetLogin(*record, ended, fault);
             return 1;
         });
     }
@@ -707,7 +731,9 @@ int CDlgDevInfo::LoginUpgradeDevice(UpgradeDevice& device, int& error)
         }
         if (handle != 0)
             KeepLogin(*record, handle, device.user, device.password);
-        SetLoginCell(row, handle != 0);
+        else
+            record->loginError = error;
+        SetLoginCell(row);
         device.record = record;
         return 1;
     });
@@ -731,21 +757,45 @@ int CDlgDevInfo::ApplyLoginState(const std::string& mac, int state)
         DeviceRecord* record = RecordAt(row);
         if (record != nullptr && record->mac == mac) {
             record->loggedIn = static_cast<std::uint8_t>(state);
-            SetLoginCell(row, state == 1);
+            if (state == 1)
+                record->loginError = 0;
+            SetLoginCell(row);
             return 1;
         }
     }
     return -1;
 }
 
-void CDlgDevInfo::ForgetEndedLogin(DeviceRecord& device, int handle)
+void CDlgDevInfo::ForgetLogin(DeviceRecord& device, int handle, int fault)
 {
     // Unless the record holds another login by now.
     if (device.loggedIn != 1 || device.loginHandle != handle)
         return;
     device.loggedIn = 0;
     device.loginHandle = 0;
+    if (fault > 0) {
+        // The device refused the kept password: it is not offered again; the row says why.
+        device.loginError = fault;
+        device.password.clear();
+    }
     ApplyLoginState(device.mac, 0);
+}
+
+void CDlgDevInfo::EndRefusedLogins()
+{
+    for (int row = 0; row < m_deviceList->topLevelItemCount(); ++row) {
+        DeviceRecord* record = RecordAt(row);
+        if (record == nullptr || record->loggedIn != 1)
+            continue;
+        const LoginFailure::Credentials kept = KeptCredentials(*record);
+        const int refusal =
+            ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.port, kept.user.c_str(), kept.password.c_str());
+        if (refusal == 0)
+            continue;
+        const int handle = record->loginHandle;
+        ScoutlinkLoginRelease(handle);
+        ForgetLogin(*record, handle, refusal);
+    }
 }
 
 int CDlgDevInfo::ResetDeviceLogin(DeviceRecord** record, int row)
@@ -758,8 +808,9 @@ int CDlgDevInfo::ResetDeviceLogin(DeviceRecord** record, int row)
         m_workspace.PendingLogouts().push_back(device->loginHandle);
     device->loggedIn = 0;
     device->loginHandle = 0;
+    device->loginError = 0;
     if (QTreeWidgetItem* item = m_deviceList->topLevelItem(row)) {
-        SetLoginCell(row, false);
+        SetLoginCell(row);
         QString ip;
         Tool::Utf8ToWide(ip, device->ip);
         item->setText(1, ip);
@@ -775,7 +826,9 @@ int CDlgDevInfo::LoginRecord(int row, DeviceRecord* record, const std::string& u
     const int handle = LogIn(record->ip, record->tcpPort, user, password, error);
     if (handle != 0)
         KeepLogin(*record, handle, user, password);
-    SetLoginCell(row, handle != 0);
+    else
+        record->loginError = error;
+    SetLoginCell(row);
     return handle != 0 ? 1 : -1;
 }
 
@@ -788,12 +841,13 @@ DeviceRecord* CDlgDevInfo::RecordForLogin(int row, DeviceRecord** record, int& e
     if (device == nullptr)
         return nullptr;
     if (device->loggedIn == 1) {
-        if (LoginStands(device->loginHandle)) {
+        const int fault = StoredLoginFault(device->loginHandle, KeptCredentials(*device));
+        if (fault == 0) {
             error = kAlreadyLoggedIn;
             result = 1;
             return nullptr;
         }
-        ForgetEndedLogin(*device, device->loginHandle);
+        ForgetLogin(*device, device->loginHandle, fault);
     }
     return device;
 }
@@ -839,15 +893,7 @@ int CDlgDevInfo::LoginDeviceAsk(int row, DeviceRecord** record, int& error)
 
 QString CDlgDevInfo::LoginFailureText(int error)
 {
-    QString reason;
-    const int index = error + 1;
-    if (index >= 0 && index <= 13)
-        Tool::GetLoginErrorText(reason, index);
-    QString text = CLanguage::Text("info.login_fail_s");
-    const qsizetype at = text.indexOf(QStringLiteral("%s"));
-    if (at >= 0)
-        text.replace(at, 2, reason);
-    return text;
+    return LoginFailure::Text(error);
 }
 
 void CDlgDevInfo::ShowLoginFailure(int error)

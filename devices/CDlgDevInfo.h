@@ -5,6 +5,7 @@
 #include "DeviceLoginService.h"
 #include "DeviceRecord.h"
 #include "JoinedCaption.h"
+#include "LoginFailure.h"
 
 #include <array>
 #include <cstdint>
@@ -192,6 +193,10 @@ public:
     // "info.login_fail_s" with the text of the library's error number.
     static QString LoginFailureText(int error);
     void ShowLoginFailure(int error);
+    // Ends every login of the list whose kept password a device of the process refused meanwhile
+    // (a page, the preview or a session met the refusal): the next action asks for the password,
+    // and the row says why. Run after each command that used the kept logins.
+    void EndRefusedLogins();
 
     std::uint32_t ColumnMask() const { return m_columnMask; }
     // The configured mask, handed in by the main window before the page is shown.
@@ -236,7 +241,8 @@ private:
     DeviceRecord* CurrentRecord(const std::string& mac, int& row) const;
     void ClearQrPicture();
     QTreeWidgetItem* MakeRow(int number, DeviceRecord* record) const;
-    void SetLoginCell(int row, bool loggedIn);
+    // The login cell of row from its record: logged in, not, or why the last login failed.
+    void SetLoginCell(int row);
     int RowOfRecord(const DeviceRecord* record) const;
     // Runs call on the panel's thread and gives its result; from a worker thread, the worker
     // waits meanwhile.
@@ -249,10 +255,11 @@ private:
     // a device. A login whose connection the device ended is released first: the device needs a
     // new one.
     DeviceRecord* RecordForLogin(int row, DeviceRecord** record, int& error, int& result);
-    // On the panel's thread, after the library found the record's login ended and released it:
-    // the record is logged out, its login cell shows it. Nothing when the record holds another
-    // handle by now.
-    void ForgetEndedLogin(DeviceRecord& device, int handle);
+    // On the panel's thread, after the library found the record's login ended (fault -1) or its
+    // kept password refused (fault: the login error number) and released it: the record is logged
+    // out, a refused password is forgotten, and the login cell shows it. Nothing when the record
+    // holds another handle by now.
+    void ForgetLogin(DeviceRecord& device, int handle, int fault);
 
     // Private message of the panel to itself: the upgrade button's worker has finished.
     static constexpr unsigned kMsgUpgradeWalkDone = platform::WM_USER + 0x301;
@@ -265,6 +272,8 @@ private:
         std::string user;
         std::string password;
         int loginHandle = 0;
+        // What the record kept of its login, to see whether the device refused it meanwhile.
+        LoginFailure::Credentials kept;
         // The record the session reports its progress for: a key that the progress handler looks
         // up in the device map; the worker never reads through it.
         const DeviceRecord* record = nullptr;

@@ -203,6 +203,8 @@ void CDlgDevInfo::RunRowCommand(RowCommand command, int row, int column)
     case RowCommand::None:
         break;
     }
+    // A page or the preview may have met a refusal of the password the list keeps.
+    EndRefusedLogins();
 }
 
 // ---- NET and EXPORT buttons

@@ -89,6 +89,8 @@ std::vector<std::string> CDlgDevInfo::CheckedCameraUrls(bool& refused) const
 
 void CDlgDevInfo::OnBnClickedCodecSetting()
 {
+    // A kept password that a device refused is not offered again: the panel's own is used.
+    EndRefusedLogins();
     bool refused = false;
     const std::vector<std::string> urls = CheckedCameraUrls(refused);
     if (refused) {
@@ -104,7 +106,9 @@ void CDlgDevInfo::OnBnClickedCodecSetting()
         return;
     int successes = 0;
     int failures = 0;
-    if (!open(this, urls, successes, failures))
+    const bool ended = open(this, urls, successes, failures);
+    EndRefusedLogins();
+    if (!ended)
         return;
     successes = std::max(successes, 0);
     failures = std::max(failures, 0);
@@ -229,7 +233,15 @@ void CDlgDevInfo::OnBnClickedPtz()
         return;
     }
     ZYHANDLE session = 0;
-    ZYDeviceOpen(&session, CZYUrl(m_previewUrl), 0, nullptr);
+    const CZYUrl url(m_previewUrl);
+    const int opened = ZYDeviceOpen(&session, url, 0, nullptr);
+    if (opened != ZY_OK) {
+        // A dialog whose commands cannot reach the camera would answer every button with silence.
+        const LoginFailure::Credentials used{url.GetHost(), url.GetPort(), url.GetUser(), url.GetPassword()};
+        ShowLoginFailure(LoginFailure::ErrorOfSessionResult(opened, true, used));
+        EndRefusedLogins();
+        return;
+    }
     CDlgPTZControl dialog(this, session);
     dialog.exec();
 }

@@ -4,6 +4,8 @@
 #include "CxSkinButton.h"
 #include "Language.h"
 #include "LiveViewAddress.h"
+#include "LoginFailure.h"
+#include "Scoutlink.h"
 #include "TextDirectionStyle.h"
 #include "Tool.h"
 #include "UserMessages.h"
@@ -186,26 +188,31 @@ void CDlgPreview::OpenStream()
 
 void CDlgPreview::ShowStreamState()
 {
-    const char* key = nullptr;
+    QString text;
     switch (ZYPanelViewGetState(m_panel, 0)) {
     case ZY_VIEW_CONNECTING:
-        key = "Connecting";
+        text = CLanguage::Text("Connecting");
         break;
-    case ZY_VIEW_REFUSED:
-        // The device refused the login: the view stopped for good, its last picture dimmed.
-        key = "info.Login_fail";
+    case ZY_VIEW_REFUSED: {
+        // The device refused the login: the view stopped for good, its last picture dimmed. The
+        // band says why, as the device list's login failure box would.
+        const LoginFailure::Credentials used{hostText.toStdString(), tcpPort, userName.toStdString(),
+                                             password.toStdString()};
+        text = LoginFailure::Text(LoginFailure::ErrorOfRefusal(used));
         break;
+    }
     case ZY_VIEW_CONNECTION_LIMIT:
-        key = "info.Connection_limit";
+        // Tried again later: the reason alone, not a failure.
+        text = LoginFailure::Reason(SDK_LOGIN_CONNECTION_LIMIT);
         break;
     default:
         break;
     }
-    if (key == nullptr) {
+    if (text.isEmpty()) {
         m_streamStateLabel->hide();
         return;
     }
-    m_streamStateLabel->setText(CLanguage::Text(key));
+    m_streamStateLabel->setText(text);
     m_streamStateLabel->show();
 }
 

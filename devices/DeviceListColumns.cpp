@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "DeviceRecord.h"
 #include "Language.h"
+#include "LoginFailure.h"
 
 #include <arpa/inet.h>
 
@@ -75,7 +76,15 @@ const std::array<DeviceListColumnSpec, kDeviceListColumnCount> kColumns{{
     TextColumn<&DeviceRecord::startTime>("ck.Dev_start_time", 125),
     TextColumn<&DeviceRecord::releaseTime>("ck.Release_time", 120),
     {"ck.Login_state", 100,
-     [](const DeviceRecord& r) { return CLanguage::Text(r.loggedIn == 1 ? "tx.Logined" : "tx.unLogin"); },
+     [](const DeviceRecord& r) {
+         // A login that failed or ended says why, in the texts of the login failure box.
+         if (r.loggedIn != 1 && r.loginError > 0) {
+             const QString reason = LoginFailure::Reason(r.loginError);
+             if (!reason.isEmpty())
+                 return reason;
+         }
+         return CLanguage::Text(r.loggedIn == 1 ? "tx.Logined" : "tx.unLogin");
+     },
      [](const DeviceRecord& a, const DeviceRecord& b) { return Compare3(a.loggedIn, b.loggedIn); },
      // The login state is a translated text of ours, not the device's: FIND leaves it alone.
      nullptr},

@@ -7,6 +7,7 @@
 #include "CZYUrl.h"
 #include "CxSkinButton.h"
 #include "DeviceLoginService.h"
+#include "LoginFailure.h"
 #include "DeviceRecord.h"
 #include "DialogUnits.h"
 #include "IpAddressField.h"
@@ -171,7 +172,7 @@ void CDlgChannelSetting::CreateControls()
     m_clearAllButton = button("clearAllButton", width() - 480, bottom, [this] { OnClearAll(); });
     m_deleteButton = button("deleteButton", width() - 360, bottom, [this] { OnDelete(); });
     m_saveButton = button("saveButton", width() - 240, bottom, [this] { OnSave(); });
-    m_refreshButton = button("refreshButton", width() - 120, bottom, [this] { OnSelectChannel(); });
+    m_refreshButton = button("refreshButton", width() - 120, bottom, [this] { OnRefresh(); });
 
     m_typeEnableCheck = new QCheckBox(this);
     m_typeEnableCheck->setObjectName(QStringLiteral("typeEnableCheck"));
@@ -201,19 +202,21 @@ void CDlgChannelSetting::OnInitDialog(DeviceLoginService* login)
 
     if (!m_device->userName.empty()) {
         const CZYUrl url(UrlForPath("", m_device->tcpPort));
-        // A recorder that refuses the record's password closes the window as a failed login does;
-        // any other failure leaves the page without a session, its reads failing.
-        if (ZYDeviceOpen(&m_session, url, 0, nullptr) == ZY_ERR_LOGIN) {
-            ShowInfo("info.Login_fail");
+        // A recorder that cannot be opened, or whose channel count cannot be read, would leave a
+        // blank page: the window says why and closes, as after a failed login.
+        int rc = ZYDeviceOpen(&m_session, url, 0, nullptr);
+        if (rc == ZY_OK)
+            rc = ZYDeviceIoControl(m_session, ZY_CMD_GET_DEVICE_INFO, nullptr, &m_deviceInfo, kTimeoutMs);
+        if (rc != ZY_OK) {
+            ShowText(LoginFailure::Text(LoginFailure::ErrorOfSessionResult(rc, true, SessionCredentials())));
             m_deviceOpened = false;
             return;
         }
-        ZYDeviceIoControl(m_session, ZY_CMD_GET_DEVICE_INFO, nullptr, &m_deviceInfo, kTimeoutMs);
         const QString suffix = CLanguage::Text("info_chtype.net");
         for (int i = 0; i < m_deviceInfo.m_wDigitChannelCount; ++i)
             m_channelCombo->addItem(BidiText::Join(QString::number(i + 1), QStringLiteral("-"), suffix), i);
         m_channelCombo->setCurrentIndex(m_channelCombo->count() > 0 ? 0 : -1);
-        LoadChannel();
+        LoadChannel(false);
     }
 
     SetCaptions();
@@ -242,7 +245,7 @@ bool CDlgChannelSetting::OpenDevice(DeviceLoginService* login)
         return false;
     }
     if (result != 1) {
-        ShowInfo("info.Login_fail");
+        ShowText(LoginFailure::Text(error));
         m_deviceOpened = false;
         return false;
     }
@@ -285,15 +288,33 @@ int CDlgChannelSetting::CurrentChannelIndex() const
     return m_channelCombo->currentIndex() < 0 ? -1 : m_channelCombo->currentData().toInt();
 }
 
-bool CDlgChannelSetting::ReadTable()
+int CDlgChannelSetting::ReadTable()
 {
+    if (m_session == 0) {
+        m_tableRead = false;
+        m_table = CZYChannelSetting();
+        return ZY_ERR_INVALID_HANDLE;
+    }
     CZYChannelSetting table;
     const int rc = ZYDeviceIoControl(m_session, ZY_CMD_GET_CHANNEL_SETTING, nullptr, &table, kTimeoutMs);
     m_tableRead = rc == ZY_OK;
     // A failed read must never leave an older table behind to be written back later.
     m_table = m_tableRead ? table : CZYChannelSetting();
-    ReportRefusal(rc, true);
-    return m_tableRead;
+    return rc;
+}
+
+bool CDlgChannelSetting::ReadTableFor(const char* failKey)
+{
+    const int rc = ReadTable();
+    if (rc == ZY_OK)
+        return true;
+    ReportFailure(rc, failKey);
+    return false;
+}
+
+LoginFailure::Credentials CDlgChannelSetting::SessionCredentials() const
+{
+    return {m_device->ip, m_device->tcpPort, m_device->userName, m_device->password};
 }
 
 bool CDlgChannelSetting::ReportRefusal(int result, bool usersAction)
@@ -303,25 +324,44 @@ bool CDlgChannelSetting::ReportRefusal(int result, bool usersAction)
     // A button the user pressed always hears why; the timers say it once, not every second.
     if (usersAction || !m_refusalShown) {
         m_refusalShown = true;
-        ShowInfo("info.Login_fail");
+        ShowText(LoginFailure::Text(LoginFailure::ErrorOfRefusal(SessionCredentials())));
     }
     return true;
 }
 
-void CDlgChannelSetting::OnSelectChannel()
+void CDlgChannelSetting::ReportFailure(int result, const char* failKey)
 {
-    LoadChannel();
+    if (!ReportRefusal(result, true))
+        ShowInfo(failKey);
 }
 
-void CDlgChannelSetting::LoadChannel()
+void CDlgChannelSetting::OnSelectChannel()
+{
+    LoadChannel(false);
+}
+
+void CDlgChannelSetting::OnRefresh()
+{
+    LoadChannel(true);
+}
+
+void CDlgChannelSetting::LoadChannel(bool usersButton)
 {
     m_currentChannel = CurrentChannelIndex();
     if (m_session == 0)
         return;
     if (m_webHandle == 0)
         ZYCGIConfigCreate(&m_webHandle, UrlForPath("vrncgi/passwordencryption", m_device->httpPort).c_str());
-    if (!ReadTable())
+    const int rc = ReadTable();
+    if (rc != ZY_OK) {
+        // A channel picked while the recorder is away stays unread: the buttons that need its
+        // table read it first. A refusal is always told; Refresh tells any failure.
+        if (usersButton)
+            ReportFailure(rc, "info.operate_fail");
+        else
+            ReportRefusal(rc, true);
         return;
+    }
     const CZYSingleChnSetting* entry = m_table.GetChnSetting(m_currentChannel);
     if (entry == nullptr)
         return;
@@ -346,7 +386,11 @@ void CDlgChannelSetting::ShowEntry(const CZYSingleChnSetting& entry)
     m_userEdit->setText(text);
     Tool::Utf8ToWide(text, entry.m_strPassword);
     m_passwordEdit->setText(text);
+    ShowHiddenEntry(entry);
+}
 
+void CDlgChannelSetting::ShowHiddenEntry(const CZYSingleChnSetting& entry)
+{
     m_typeEnableCheck->setChecked(entry.m_bEnable);
     m_typeCombo->clear();
     if (m_currentChannel < m_table.m_nPnpChannelCount)
@@ -463,9 +507,6 @@ void CDlgChannelSetting::OnAdd()
 
 void CDlgChannelSetting::OnSave()
 {
-    CZYSingleChnSetting* entry = m_tableRead ? m_table.GetChnSetting(CurrentChannelIndex()) : nullptr;
-    if (entry == nullptr)
-        return;
     // The field stands for an address control: blank, or a whole dotted IPv4 address. Anything
     // else is not written to the recorder.
     std::uint32_t address = 0;
@@ -473,6 +514,9 @@ void CDlgChannelSetting::OnSave()
         ShowInfo("SaveFail");
         return;
     }
+    CZYSingleChnSetting* entry = TableEntryFor("SaveFail");
+    if (entry == nullptr)
+        return;
     entry->m_strIp = IpAddressField::StoredText(m_ipEdit->text());
     entry->m_nPort = m_portEdit->text().toInt();
     if (m_typeCombo->isVisible())
@@ -496,7 +540,7 @@ void CDlgChannelSetting::OnSave()
 void CDlgChannelSetting::OnClearAll()
 {
     m_currentChannel = -1;
-    if (m_session == 0 || !ReadTable())
+    if (!ReadTableFor("ClearFail"))
         return;
     for (CZYSingleChnSetting& channel : m_table.m_channels)
         channel.m_strIp.clear();
@@ -505,8 +549,7 @@ void CDlgChannelSetting::OnClearAll()
 
 void CDlgChannelSetting::OnDelete()
 {
-    // Only a table read from this recorder is written back; without one there is nothing to delete.
-    CZYSingleChnSetting* entry = m_tableRead ? m_table.GetChnSetting(CurrentChannelIndex()) : nullptr;
+    CZYSingleChnSetting* entry = TableEntryFor("DeleteFail");
     if (entry == nullptr)
         return;
     entry->m_strIp.clear();
@@ -530,7 +573,7 @@ void CDlgChannelSetting::OnQuickSet()
         return;
     }
     m_currentChannel = -1;
-    if (m_session == 0 || !ReadTable())
+    if (!ReadTableFor("QuickSetFail"))
         return;
     std::string user;
     std::string password;
@@ -569,15 +612,38 @@ void CDlgChannelSetting::OnQuickSet()
 
 void CDlgChannelSetting::WriteTable(const char* successKey, const char* failKey)
 {
-    if (m_session == 0)
+    const int rc = m_session == 0
+                       ? ZY_ERR_INVALID_HANDLE
+                       : ZYDeviceIoControl(m_session, ZY_CMD_SET_CHANNEL_SETTING, &m_table, nullptr, kTimeoutMs);
+    if (rc != ZY_OK) {
+        ReportFailure(rc, failKey);
         return;
-    const int rc = ZYDeviceIoControl(m_session, ZY_CMD_SET_CHANNEL_SETTING, &m_table, nullptr, kTimeoutMs);
-    if (rc == ZY_OK) {
-        ShowInfo(successKey);
-        LoadChannel();
-    } else if (!ReportRefusal(rc, true)) {
-        ShowInfo(failKey);
     }
+    ShowInfo(successKey);
+    LoadChannel(false);
+}
+
+CZYSingleChnSetting* CDlgChannelSetting::TableEntryFor(const char* failKey)
+{
+    m_currentChannel = CurrentChannelIndex();
+    if (m_tableRead) {
+        if (CZYSingleChnSetting* entry = m_table.GetChnSetting(m_currentChannel))
+            return entry;
+        ShowInfo(failKey);
+        return nullptr;
+    }
+    // The channel's read failed (the recorder was away): the table is read now. What the hidden
+    // controls hold belongs to another channel, so they take the fresh entry's values; the
+    // visible fields keep what the user sees and typed.
+    if (!ReadTableFor(failKey))
+        return nullptr;
+    CZYSingleChnSetting* entry = m_table.GetChnSetting(m_currentChannel);
+    if (entry == nullptr) {
+        ShowInfo(failKey);
+        return nullptr;
+    }
+    ShowHiddenEntry(*entry);
+    return entry;
 }
 
 void CDlgChannelSetting::OnStateTimer()
@@ -617,5 +683,10 @@ QString CDlgChannelSetting::StatusText() const
 
 void CDlgChannelSetting::ShowInfo(const char* key)
 {
-    CDlgTip::ShowMessage(this, CLanguage::Text(key), CDlgTip::kStyleInformation);
+    ShowText(CLanguage::Text(key));
+}
+
+void CDlgChannelSetting::ShowText(const QString& text)
+{
+    CDlgTip::ShowMessage(this, text, CDlgTip::kStyleInformation);
 }

@@ -4,6 +4,7 @@
 #include "CZYChannelsState.h"
 #include "CZYDeviceInfo.h"
 #include "CZYSearchIPCInfo.h"
+#include "LoginFailure.h"
 #include "TimerSet.h"
 #include "ZYCore.h"
 
@@ -46,6 +47,7 @@ public:
 
     // The actions of the page's buttons, callable by the owner and by tests.
     void OnSelectChannel();
+    void OnRefresh();
     void OnSearch();
     void OnAdd();
     void OnSave();
@@ -66,16 +68,30 @@ private:
     bool OpenDevice(DeviceLoginService* login);
     void CreateControls();
     void SetCaptions();
-    void LoadChannel();
+    // Reads the table and shows the chosen channel; usersButton: a failure is told (Refresh).
+    void LoadChannel(bool usersButton);
     void ShowEntry(const CZYSingleChnSetting& entry);
+    // The hidden controls alone.
+    void ShowHiddenEntry(const CZYSingleChnSetting& entry);
     // Writes the table as it stands and tells the user which of the two messages applies.
     void WriteTable(const char* successKey, const char* failKey);
     // Reads the table; on failure the table is emptied so that nothing stale is ever written back.
-    bool ReadTable();
+    // The library's result.
+    int ReadTable();
+    // ReadTable for a button's work: a failure is told with failKey (or why the login failed).
+    bool ReadTableFor(const char* failKey);
+    // The chosen channel's entry for a button that changes it, the table read first when the
+    // last read failed; null (and failKey told) when there is none.
+    CZYSingleChnSetting* TableEntryFor(const char* failKey);
     void ShowInfo(const char* key);
+    void ShowText(const QString& text);
+    // The credentials of the page's session, to name what the recorder refused.
+    LoginFailure::Credentials SessionCredentials() const;
     // Tells the user once the recorder refused the page's password (the device libraries then stop
     // offering it); true for such a result.
     bool ReportRefusal(int result, bool usersAction);
+    // A button's work failed: why the login failed, or failKey.
+    void ReportFailure(int result, const char* failKey);
     int CurrentChannelIndex() const;
     QString ProtocolName(int type) const;
     std::string UrlForPath(const char* path, int port) const;

@@ -10,6 +10,7 @@
 #include "CZYStreamSupportReType.h"
 #include "DialogUnits.h"
 #include "Language.h"
+#include "LoginFailure.h"
 #include "LineBreaks.h"
 #include "TextDirectionStyle.h"
 #include "Tool.h"
@@ -262,9 +263,12 @@ void CDlgCodecSetting::EndDialog(int code)
         done(code);
 }
 
-void CDlgCodecSetting::ShowLoginFailure()
+void CDlgCodecSetting::ShowLoginFailure(int result)
 {
-    CDlgTip::ShowMessage(this, CLanguage::Text("info.Login_fail"), CDlgTip::kStyleInformation);
+    const CZYUrl& first = m_devices->front();
+    const LoginFailure::Credentials used{first.GetHost(), first.GetPort(), first.GetUser(), first.GetPassword()};
+    CDlgTip::ShowMessage(this, LoginFailure::Text(LoginFailure::ErrorOfSessionResult(result, true, used)),
+                         CDlgTip::kStyleInformation);
 }
 
 void CDlgCodecSetting::LoadDeviceCodec()
@@ -274,8 +278,9 @@ void CDlgCodecSetting::LoadDeviceCodec()
         return;
     }
     ZYHANDLE session = 0;
-    if (ZYDeviceOpen(&session, m_devices->front(), 0, nullptr) != ZY_OK) {
-        ShowLoginFailure();
+    const int opened = ZYDeviceOpen(&session, m_devices->front(), 0, nullptr);
+    if (opened != ZY_OK) {
+        ShowLoginFailure(opened);
         EndDialog(QDialog::Rejected);
         return;
     }
@@ -304,8 +309,9 @@ void CDlgCodecSetting::OnCbnSelchangeChannel()
     m_config.RemoveAllChnCodeCfg();
     m_config.m_nChannel = channel;
     m_channelConfig = nullptr;
-    if (ZYDeviceIoControl(m_session, ZY_CMD_GET_CODEC_CFG, nullptr, &m_config, kTimeoutMs) != ZY_OK) {
-        ShowLoginFailure();
+    const int read = ZYDeviceIoControl(m_session, ZY_CMD_GET_CODEC_CFG, nullptr, &m_config, kTimeoutMs);
+    if (read != ZY_OK) {
+        ShowLoginFailure(read);
         EndDialog(QDialog::Rejected);
         return;
     }

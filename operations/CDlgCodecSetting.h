@@ -95,7 +95,8 @@ private:
     void UpdateTexts();
     // Ends with code now, or as exec() starts when the dialog is not running yet.
     void EndDialog(int code);
-    void ShowLoginFailure();
+    // Why the first camera cannot be read, in the login failure texts.
+    void ShowLoginFailure(int result);
     // Fills rate control, quality, bit rates and the I-frame interval of a column from stream.
     void FillRateRows(Column& column, int stream, int bitRateStream, int abilityStream);
     void FillFrameRates(Column& column, int stream);

@@ -37,6 +37,9 @@ struct DeviceRecord
     std::string password;
     int loginHandle = 0;
     std::uint8_t loggedIn = 0;
+    // Why the list's last login of the device failed or ended, as a login error number of the
+    // search library (a refusal of the kept password among them); 0 after a success.
+    int loginError = 0;
     std::uint8_t statusTextChanged = 0;
     // Bit 0: the model may be changed. Bit 3: a network change uses the version-3 packet.
     std::uint8_t flags = 0;

@@ -5,6 +5,7 @@
 #include "SearchCancel.h"
 #include "SessionTable.h"
 #include "UpgradeJob.h"
+#include "wire/LoginGate.h"
 #include "wire/MessageTypes.h"
 
 #include <algorithm>
@@ -138,6 +139,16 @@ int ScoutlinkLoginAlive(int loginHandle)
 {
     const auto session = SessionTable::instance().login(loginHandle);
     return session && session->alive() ? 1 : 0;
+}
+
+int ScoutlinkCredentialsRefused(const char* ip, int tcpPort, const char* user, const char* password)
+{
+    if (!ip)
+        return 0;
+    (void)tcpPort;
+    return wire::LoginGate::instance().refused(ip, user ? user : "", password ? password : "")
+               ? SDK_LOGIN_WRONG_PASSWORD
+               : 0;
 }
 
 int ScoutlinkLoginRelease(int loginHandle)

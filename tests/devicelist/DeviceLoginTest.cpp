@@ -95,7 +95,8 @@ TEST_F(DeviceLogin, PanelCredentialsLogInAndWrongOnesShowTheFailureText)
     EXPECT_EQ(error, SDK_LOGIN_WRONG_PASSWORD);
     EXPECT_EQ(record->loggedIn, 0);
     EXPECT_EQ(record->loginHandle, 0);
-    EXPECT_EQ(Cell(other, 13), Lang("tx.unLogin"));
+    // The row says why its login failed.
+    EXPECT_EQ(Cell(other, 13), Lang("info.login_password_err"));
 
     QString reason;
     Tool::GetLoginErrorText(reason, error + 1);
@@ -177,7 +178,7 @@ TEST_F(DeviceLogin, ThePromptLogsInCancelsAndIsSkippedWhenLoggedIn)
         EXPECT_EQ(Panel()->LoginDeviceAsk(dvr, &record, error), -1);
     }
     EXPECT_EQ(error, SDK_LOGIN_WRONG_PASSWORD);
-    EXPECT_EQ(Cell(dvr, 13), Lang("tx.unLogin"));
+    EXPECT_EQ(Cell(dvr, 13), Lang("info.login_password_err"));
 }
 
 TEST_F(DeviceLogin, ABatchFromAWorkerPromptsOnceOnTheUiThread)

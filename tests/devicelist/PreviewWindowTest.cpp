@@ -287,7 +287,8 @@ TEST_F(PreviewWindow, APreviewWhosePasswordIsRefusedStopsAndSaysWhy)
         m_simulator->endSessions(0);
         // It says that it is reaching the camera again, then why it stopped.
         EXPECT_TRUE(WaitFor([preview] { return preview->StreamStateLabel()->text() == Lang("Connecting"); }, 5000));
-        EXPECT_TRUE(WaitFor([preview] { return preview->StreamStateLabel()->text() == Lang("info.Login_fail"); }, 10000));
+        const QString refused = CDlgDevInfo::LoginFailureText(SDK_LOGIN_WRONG_PASSWORD);
+        EXPECT_TRUE(WaitFor([&] { return preview->StreamStateLabel()->text() == refused; }, 10000));
         EXPECT_TRUE(preview->StreamStateLabel()->isVisible());
         EXPECT_EQ(view->State(), ZY_VIEW_REFUSED);
         EXPECT_LT(Brightness(view), live * 0.6) << "the last picture still looks live";
@@ -303,6 +304,29 @@ TEST_F(PreviewWindow, APreviewWhosePasswordIsRefusedStopsAndSaysWhy)
     });
     Panel()->PreviewDevice(RowOfMac(kCamera), CDlgDevInfo::kMainStream);
     EXPECT_EQ(answerer.Count(), 1);
+
+    // The list's login kept the refused password: it ends, the row says why, and the next preview
+    // asks for the password instead of offering the refused one again.
+    Panel()->EndRefusedLogins();
+    const int row = RowOfMac(kCamera);
+    EXPECT_EQ(Panel()->RecordAt(row)->loggedIn, 0);
+    EXPECT_EQ(List()->topLevelItem(row)->text(CDlgDevInfo::kLoginStateColumn), Lang("info.login_password_err"));
+    int prompts = 0;
+    QTimer prompt;
+    prompt.setInterval(10);
+    QObject::connect(&prompt, &QTimer::timeout, [&] {
+        auto* login = dynamic_cast<CDlgLoginLocal*>(QApplication::activeModalWidget());
+        if (login == nullptr || !login->isVisible())
+            return;
+        ++prompts;
+        login->reject();
+    });
+    prompt.start();
+    Panel()->PreviewDevice(row, CDlgDevInfo::kMainStream);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(answerer.Count(), 1);
+    const auto camera = m_simulator->snapshot(0);
+    EXPECT_EQ(camera.failedLogins.count("admin") ? camera.failedLogins.at("admin") : 0, 1);
 }
 
 TEST_F(PreviewWindow, ALoginThatFailsOpensNoPreview)

@@ -5,6 +5,8 @@
 #include "DeviceConnections.h"
 #include "FleetFile.h"
 #include "Language.h"
+#include "LoginFailure.h"
+#include "Scoutlink.h"
 #include "PlainDeviceClient.h"
 #include "Simulator.h"
 #include "TextDirectionStyle.h"
@@ -389,7 +391,7 @@ TEST_F(CodecSettingTest, APasswordChangedElsewhereIsRefusedWhenTheDialogOpensAga
     EXPECT_FALSE(refused.isVisible());
     const auto shown = CDlgTip::shownMessages();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, CLanguage::Text("info.Login_fail"));
+    EXPECT_EQ(shown[0].text, LoginFailure::Text(SDK_LOGIN_WRONG_PASSWORD)) << "says why";
 
     // With the new password it opens, and its Save reaches the camera.
     m_urls = {Url(kH264Camera, "n3w-pw")};
@@ -464,7 +466,7 @@ TEST_F(CodecSettingTest, LoadFailuresEndTheDialogWithCancel)
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     const auto shown = CDlgTip::shownMessages();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, CLanguage::Text("info.Login_fail"));
+    EXPECT_EQ(shown[0].text, LoginFailure::Text(SDK_LOGIN_WRONG_PASSWORD)) << "says why";
 }
 
 } // namespace

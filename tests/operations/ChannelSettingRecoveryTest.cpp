@@ -3,6 +3,8 @@
 // during which its address answers nothing. The page's timers run for real, as the window's do.
 
 #include "ChannelSettingFixture.h"
+#include "LoginFailure.h"
+#include "Scoutlink.h"
 #include "wire/MessageTypes.h"
 
 #include <QElapsedTimer>
@@ -74,13 +76,14 @@ TEST_F(ChannelSettingRecoveryTest, APasswordChangedDuringARestartIsOfferedOnceAn
 
     EXPECT_LE(RefusedLogins(), 1) << "the refused password was offered again";
     EXPECT_EQ(PlainDeviceClient(kRecorderIp, 9600).Login("admin", "N3w-admin"), 0) << "the admin is locked";
-    EXPECT_EQ(TakeMessages(), Texts({"info.Login_fail"})) << "told once, not at every poll";
+    const QString refused = LoginFailure::Text(SDK_LOGIN_WRONG_PASSWORD);
+    EXPECT_EQ(TakeMessages(), QStringList{refused}) << "told once, not at every poll";
     EXPECT_EQ(Page()->StatusText(), CLanguage::Text("Unknown"));
 
     // A button pressed afterwards hears why it did nothing, and still sends no password.
     Click("saveButton");
     Click("refreshButton");
-    EXPECT_EQ(TakeMessages(), Texts({"info.Login_fail", "info.Login_fail"}));
+    EXPECT_EQ(TakeMessages(), (QStringList{refused, refused}));
     EXPECT_LE(RefusedLogins(), 1);
 }
 

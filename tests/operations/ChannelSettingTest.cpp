@@ -1,5 +1,7 @@
 #include "BidiText.h"
 #include "ChannelSettingFixture.h"
+#include "DeviceConnections.h"
+#include "LoginFailure.h"
 
 #include <QDir>
 
@@ -264,19 +266,48 @@ TEST_F(ChannelSettingTest, RefusedWritesReportFailureAndLeaveTheTableAsItWas)
     EXPECT_EQ(WriteCount(), 0);
 }
 
-TEST_F(ChannelSettingTest, AFailedReadLeavesNothingToWriteBack)
+TEST_F(ChannelSettingTest, AFailedReadLeavesNothingToWriteBackAndEveryButtonSaysSo)
 {
     StartFleet();
     OpenWindow();
-    // The recorder goes away: Refresh cannot read the table, so Delete and Save have no table
-    // of this recorder to write and stay silent.
+    // The recorder goes away: Refresh cannot read the table; Delete, Save, Clear all and Quick set
+    // try to read it afresh, fail, and say that their work failed. Nothing is written.
     m_simulator->stop();
     Click("refreshButton");
     Click("deleteButton");
     Click("saveButton");
-    EXPECT_TRUE(TakeMessages().isEmpty());
+    Click("clearAllButton");
+    EXPECT_EQ(TakeMessages(), Texts({"info.operate_fail", "DeleteFail", "SaveFail", "ClearFail"}));
     Page()->OnStateTimer();
     EXPECT_EQ(Page()->StatusText(), CLanguage::Text("Unknown"));
+}
+
+TEST_F(ChannelSettingTest, SaveOfAChannelPickedWhileTheRecorderWasAwayReadsItsTableFirst)
+{
+    StartFleet();
+    OpenWindow();
+    const std::vector<std::string> before = Addresses(FreshTable());
+    // Channel 4 is picked while the recorder is away: its read fails, silently (no button).
+    m_simulator->stop();
+    SelectChannel(3);
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    std::string error;
+    ASSERT_TRUE(m_simulator->start(error)) << error;
+    // Back: the page's session has its link again (its timers read the states).
+    CZYChannelsState states;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ZYDeviceIoControl(Page()->Session(), ZY_CMD_GET_CHANNELS_STATE, nullptr, &states, 5000) == ZY_OK;
+        },
+        15000));
+    // Save reads the table first and writes channel 4 with what the fields show; the other
+    // channels keep what the recorder holds.
+    Edit("ipEdit")->setText(QStringLiteral("127.0.9.4"));
+    Click("saveButton");
+    EXPECT_EQ(TakeMessages(), Texts({"SaveSuccess"}));
+    std::vector<std::string> expected = before;
+    expected[3] = "127.0.9.4";
+    EXPECT_EQ(Addresses(FreshTable()), expected);
 }
 
 TEST_F(ChannelSettingTest, ThePageWorksOnAfterTheRecorderRestartsOrWasDown)
@@ -348,6 +379,12 @@ TEST_F(ChannelSettingTest, BandwidthShowsWhenTheRecorderGivesIt)
     EXPECT_EQ(Label("bandwidthInValue")->text(), QStringLiteral("24Mbps/160Mbps"));
     EXPECT_EQ(Label("bandwidthOutValue")->text(), QStringLiteral("8Mbps/80Mbps"));
     EXPECT_EQ(Label("bandwidthInLabel")->text(), CLanguage::Text("BandWidthIn"));
+
+    // The web interface's connection is the window's own: it goes when the window closes, not
+    // when it would have idled out.
+    EXPECT_EQ(CountDeviceConnections(kRecorderIp, 9680).open, 1);
+    m_window.reset();
+    EXPECT_EQ(CountDeviceConnections(kRecorderIp, 9680).open, 0) << "the closed window kept its web handle";
 }
 
 TEST_F(ChannelSettingTest, EachValueStandsBesideItsOwnLabelInARightToLeftLanguage)
@@ -407,7 +444,8 @@ TEST_F(ChannelSettingTest, LoginThatFailsOrIsCancelledClosesTheWindowAtOnce)
         int loginResult;
         QStringList messages;
     };
-    const Case cases[] = {{-1, Texts({"info.Login_fail"})}, {-2, {}}};
+    // The scripted list answers a failed login with a timed-out one: the box says so.
+    const Case cases[] = {{-1, {LoginFailure::Text(3)}}, {-2, {}}};
     for (const Case& c : cases) {
         m_login.result = c.loginResult;
         CDlgDevsOperation window(nullptr, &m_record, &m_login);
