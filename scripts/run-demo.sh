@@ -8,9 +8,9 @@
 #
 # KESTREL_DEMO_FLEET names another fleet file; KESTREL_DEMO_DEVICES sets how many generated
 # devices join it (default 40). KESTREL_DEMO_VNC=PORT runs the program on a virtual display
-# offered to VNC viewers on this machine's loopback PORT, for a machine without a display.
-# Only the program and the simulator are built; a Config.ini beside the program that the user
-# changed is kept.
+# offered to VNC viewers on this machine's 127.0.0.1:PORT, for a machine without a display.
+# KESTREL_JOBS limits the build's parallel jobs (default: one per core). Only the program and the
+# simulator are built; a Config.ini beside the program that the user changed is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,12 +32,16 @@ fi
 vnc_port=${KESTREL_DEMO_VNC:-}
 if [ $# -eq 0 ] && [ -z "$vnc_port" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
     [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "run-demo: no display here; to see the window from your own machine, run KESTREL_DEMO_VNC=5900 bash scripts/run-demo.sh and open a VNC viewer on localhost:5900 through ssh -L 5900:localhost:5900 (README)" >&2
+    echo "run-demo: no display here; to see the window from your own machine, run KESTREL_DEMO_VNC=5900 bash scripts/run-demo.sh and open a VNC viewer on 127.0.0.1:5900 through ssh -L 5900:127.0.0.1:5900 (README)" >&2
     exit 1
 fi
 bash scripts/setup.sh
+# The first run configures and builds for a few minutes: say so, rather than sit silent.
+jobs=${KESTREL_JOBS:-$(nproc)}
+echo "run-demo: configuring the build in build/ (about half a minute the first time) ..."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "${KESTREL_JOBS:-$(nproc)}" --target kestrel devsim kestrel_resources
+echo "run-demo: building the program and the device simulator, $jobs jobs at a time (KESTREL_JOBS) ..."
+cmake --build build --parallel "$jobs" --target kestrel devsim kestrel_resources
 
 fleet=${KESTREL_DEMO_FLEET:-devsim/fleets/demo.fleet}
 fleet_args=(--fleet "$fleet")

@@ -182,6 +182,24 @@ DrawnParts DrawnItemParts(QTreeWidget* tree, QTreeWidgetItem* item)
     return {{qreal(from), qreal(gapStart - 1)}, {qreal(gapEnd), qreal(to)}};
 }
 
+// The ink columns of a tree item's check box, in the row: those that change with its state.
+Span CheckBoxInk(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    const QRect row = tree->visualItemRect(item);
+    const QImage with = tree->viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+    const Qt::CheckState state = item->checkState(0);
+    const QSignalBlocker blocker(tree);
+    item->setCheckState(0, state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    const QImage flipped = tree->viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+    item->setCheckState(0, state);
+    const std::vector<bool> ink = DifferingColumns(with, flipped);
+    const auto first = std::find(ink.begin(), ink.end(), true);
+    const auto last = std::find(ink.rbegin(), ink.rend(), true);
+    if (first == ink.end())
+        return {-1, -1};
+    return {qreal(first - ink.begin()), qreal(ink.rend() - last) - 1};
+}
+
 class RightToLeftTest : public BatchPageFixture
 {
 protected:
@@ -308,7 +326,7 @@ TEST_F(RightToLeftTest, MainWindowTextsRunRightToLeftAndNoControlMoves)
 
     EXPECT_EQ(List()->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(List()->header()->sectionViewportPosition(0), 0);
-    EXPECT_TRUE(Page()->findChild<CMyTreeCtrl*>()->isRightToLeft());
+    EXPECT_EQ(Page()->findChild<CMyTreeCtrl*>()->layoutDirection(), Qt::LeftToRight);
 
     // A label whose translation starts with a Latin word still reads from the right; an edit
     // holding an address aligns it from the right.
@@ -566,7 +584,8 @@ TEST_F(RightToLeftTest, BatchTreeRowsReadTheSameWayWithAStatusOrAPercentage)
     }));
     Shot(m_window.get(), "batch-upgrade");
 
-    // In either row the address reads first, at the right, its suffix left of it.
+    // In either row the address reads first, at the right, its suffix left of it; the tree keeps
+    // its left-to-right layout, so the row's text starts right of its check box.
     auto* tree = Page()->findChild<CMyTreeCtrl*>();
     ASSERT_NE(tree, nullptr);
     const QFontMetricsF metrics(tree->font());
@@ -582,6 +601,9 @@ TEST_F(RightToLeftTest, BatchTreeRowsReadTheSameWayWithAStatusOrAPercentage)
         const qreal suffix = metrics.horizontalAdvance(row.suffix);
         EXPECT_NEAR(parts.right.right - parts.right.left + 1, address, 4) << row.ip;
         EXPECT_NEAR(parts.left.right - parts.left.left + 1, suffix, 4) << row.ip;
+        const Span box = CheckBoxInk(tree, ItemOf(row.mac));
+        ASSERT_GE(box.left, 0) << row.ip;
+        EXPECT_LT(box.right, parts.left.left) << row.ip;
     }
 
     CDlgTip::setNextAnswer(1); // end box

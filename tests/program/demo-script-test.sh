@@ -22,8 +22,9 @@ demo() { # [VAR=value...] for the script's environment
 out=$(demo); status=$?
 check "no display" 1 "KESTREL_DEMO_VNC=5900" "$status" "$out"
 
-# The lock as the program takes it: flock on LZ_TOOL.lock in the runtime folder.
-flock "$runtime/LZ_TOOL.lock" sleep 60 &
+# The lock as the program takes it: flock on LZ_TOOL.lock in the runtime folder. The holder is
+# the sleep itself, so that killing it frees the lock and leaves nothing to hold the test's output.
+(exec 9>"$runtime/LZ_TOOL.lock" && flock 9 && exec sleep 60) &
 holder=$!
 for _ in $(seq 1 50); do flock -n "$runtime/LZ_TOOL.lock" true || break; sleep 0.1; done
 out=$(demo DISPLAY=:99); status=$?

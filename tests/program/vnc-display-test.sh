@@ -2,8 +2,10 @@
 # The demo's VNC display (scripts/vnc-display), run inside a network namespace of its own: another
 # account on the machine cannot open the virtual display, nor can the run's own user without the
 # run's cookie; the program sees it with the cookie it is given; a VNC client with the printed
-# password is served the display; and Ctrl-C, like the program's own end, leaves no work folder
-# and no cookie behind. Needs root, to act as another account.
+# password is served the display on 127.0.0.1, the address the run announces, and on no other;
+# a port another program already holds on 127.0.0.1 is refused with a clear line; and Ctrl-C,
+# like the program's own end, leaves no work folder and no cookie behind. Needs root, to act as
+# another account.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 if [ "$(id -u)" -ne 0 ]; then
@@ -24,14 +26,15 @@ ip link set lo up
 mkdir -p /tmp/.X11-unix
 mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 mount -t tmpfs tmpfs /var/lib/xkb
-for tool in Xvfb x11vnc xauth xdpyinfo xwininfo xmessage openssl; do
+for tool in Xvfb x11vnc xauth xdpyinfo xwininfo xmessage openssl ss perl; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
 
 port=5999
 out=$(mktemp -d)
 run_pid=
-trap '[ -n "$run_pid" ] && kill -- -"$run_pid" 2>/dev/null; rm -rf "$out"' EXIT
+squatter=
+trap '[ -n "$run_pid" ] && kill -- -"$run_pid" 2>/dev/null; [ -n "$squatter" ] && kill "$squatter"; rm -rf "$out"' EXIT
 failures=0
 passed=0
 # The run's output without its VNC password, for a log that outlives the run.
@@ -61,7 +64,7 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 read -r display auth <"$out/seen" || true
-password=$(sed -n "s/^vnc-display: VNC on localhost:$port, password \([A-Za-z0-9]*\) .*/\1/p" "$out/run.log")
+password=$(sed -n "s/^vnc-display: VNC on 127\.0\.0\.1:$port, password \([A-Za-z0-9]*\) .*/\1/p" "$out/run.log")
 if [ -z "${display:-}" ] || [ -z "$password" ]; then
     echo "FAIL: the display did not start:"
     hide_password <"$out/run.log"
@@ -125,6 +128,12 @@ vnc_login() {
     exec 5>&-
 }
 check "a VNC client with the printed password is served the display" vnc_login
+only_loopback4() { # the announced address is the server's one listening socket: not ::1 beside it
+    local listening
+    listening=$(ss -Hltn "sport = :$port" | awk '{print $4}')
+    [ "$listening" = "127.0.0.1:$port" ] || { echo "listening on: $listening"; return 1; }
+}
+check "the VNC server listens on 127.0.0.1 alone" only_loopback4
 
 # Gone: the work folder with the cookie, every process of the run's group (the script, Xvfb and
 # the program) and the VNC server, which left the group when it went to the background. The
@@ -153,6 +162,32 @@ ended() {
     return 1
 }
 check "the program's end leaves no work folder or cookie" ended
+
+# Another program on 127.0.0.1 at the run's port (with ::1 free, where a server that also listens
+# there would still start): the run refuses in one line and starts no program, instead of sending
+# viewers to that program.
+squat_port=$((port - 2))
+perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0],
+    Listen => 1, ReuseAddr => 1) or die "listen: $!"; print "up\n"; STDOUT->flush; sleep 120' "$squat_port" \
+    >"$out/squatter" &
+squatter=$!
+for _ in $(seq 1 50); do
+    [ -s "$out/squatter" ] && break
+    sleep 0.1
+done
+status=0
+timeout 30 bash "$root/scripts/vnc-display" "$squat_port" bash -c ': >"$0/squatted"' "$out" \
+    >"$out/squat.log" 2>&1 || status=$?
+refused_taken() {
+    local said
+    said=$(hide_password <"$out/squat.log")
+    [ "$status" -eq 1 ] && [ ! -e "$out/squatted" ] && [ "$(wc -l <<<"$said")" -eq 1 ] &&
+        grep -q "127\.0\.0\.1:$squat_port is already in use" <<<"$said" && return 0
+    echo "status $status, program started: $([ -e "$out/squatted" ] && echo yes || echo no), output:"
+    echo "$said"
+    return 1
+}
+check "a port another program holds on 127.0.0.1 is refused in one line" refused_taken
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
