@@ -418,4 +418,30 @@ TEST_F(LivePreviewTest, AnAwayCameraIsTriedAtThePaceOfTheRulesAndPlaysAgainOnceB
     EXPECT_EQ(ZYPanelDelete(panel), ZY_PANEL_OK);
 }
 
+// A view whose stream never plays (the camera has no second channel: every link logs in and is
+// ended at the first frame request) is tried at the growing pace of the connection rules, not
+// once a second for as long as it is open.
+TEST_F(LivePreviewTest, AStreamThatNeverPlaysIsTriedAtTheGrowingPace)
+{
+    constexpr auto kWindow = std::chrono::milliseconds(5000);
+    // The tries that the pauses alone allow in the window, the first at once; each try's own time
+    // only makes them fewer.
+    long allowed = 0;
+    kestrel::wire::RetryPause pauses;
+    for (std::chrono::milliseconds at{0}; at < kWindow; at += pauses.next())
+        ++allowed;
+    auto source = NetworkFrameSource::Create(CZYUrl(LiveUrl("127.30.0.1", 2, 1)));
+    ASSERT_NE(source, nullptr);
+    const long opensBefore = TcpActiveOpens();
+    ASSERT_GE(opensBefore, 0);
+    std::atomic<int> frames{0};
+    ASSERT_TRUE(source->Start([&](const QImage&) { ++frames; }));
+    QTest::qWait(static_cast<int>(kWindow.count()));
+    source->Stop();
+    const long attempts = TcpActiveOpens() - opensBefore;
+    EXPECT_EQ(frames.load(), 0);
+    EXPECT_GE(attempts, 2) << "tried again";
+    EXPECT_LE(attempts, allowed) << "connection attempts in " << kWindow.count() << " ms";
+}
+
 } // namespace
