@@ -15,31 +15,22 @@ using Clock = std::chrono::steady_clock;
 
 // A login's answer is small; anything larger is not one.
 constexpr std::uint32_t kMaxLoginAnswer = 64 * 1024;
-// How often a wait looks at the stop flag.
-constexpr int kStopSliceMs = 250;
 
 bool stopped(const std::atomic<bool>* stop)
 {
     return stop != nullptr && stop->load();
 }
 
+// One connection attempt: a stop ends its wait, and it is never made again on a new socket while the
+// time-out lasts, which would cost the device a handshake every slice.
 ConnectResult connectUnlessStopped(const LoginTarget& target, int timeoutMs, const std::atomic<bool>* stop,
                                    UniqueFd& fd)
 {
     if (target.port <= 0 || target.port > 65535)
         return ConnectResult::Failed;
-    const auto port = static_cast<std::uint16_t>(target.port);
-    if (stop == nullptr)
-        return connectTcp(target.host, port, timeoutMs, fd);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const int left = remainingMs(deadline);
-        if (stopped(stop) || left == 0)
-            return ConnectResult::TimedOut;
-        const ConnectResult result = connectTcp(target.host, port, std::min(left, kStopSliceMs), fd);
-        if (result != ConnectResult::TimedOut)
-            return result;
-    }
+    if (stopped(stop))
+        return ConnectResult::TimedOut;
+    return connectTcp(target.host, static_cast<std::uint16_t>(target.port), timeoutMs, fd, stop);
 }
 
 // Waits until the socket has something to read; false at the deadline or on stop.

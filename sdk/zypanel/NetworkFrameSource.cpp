@@ -162,8 +162,15 @@ NetworkFrameSource::StreamEnd NetworkFrameSource::Stream(const FrameSink& sink, 
         request.addInt64(wire::live::TagAfter, after);
         return request;
     };
-    // Whatever breaks the stream from here on, it had been reached.
-    const auto lost = [this] { return m_stopping ? StreamEnd::Stopped : StreamEnd::Lost; };
+    // A stream that played and broke starts the pauses again from the shortest; one that broke
+    // before its first frame (no such stream, a device that ends every link at once) is tried at
+    // the growing pace of a device that does not answer, not once a second for ever.
+    bool played = false;
+    const auto lost = [&] {
+        if (m_stopping)
+            return StreamEnd::Stopped;
+        return played ? StreamEnd::Lost : StreamEnd::Unreachable;
+    };
     wire::Message request = frameRequest(-1);
     if (!wire::sendMessage(fd.get(), request, kTimeoutMs))
         return lost();
@@ -210,6 +217,7 @@ NetworkFrameSource::StreamEnd NetworkFrameSource::Stream(const FrameSink& sink, 
         m_state = ZY_VIEW_PLAYING;
         sink(image);
         ++m_delivered;
+        played = true;
     }
     return StreamEnd::Stopped;
 }

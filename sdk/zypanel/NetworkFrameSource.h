@@ -42,7 +42,7 @@ private:
         Stopped,
         Refused,         // the credentials are refused: no other connection offers them
         Lost,            // it played, then the link was lost
-        Unreachable,     // no login: nothing answered, the device was busy, or the link broke
+        Unreachable,     // it did not play: nothing answered, the device was busy, or the link broke
         ConnectionLimit, // no connection made: the process keeps its last descriptors
     };
 

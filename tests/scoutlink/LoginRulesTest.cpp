@@ -1,8 +1,11 @@
 // The rules every device connection of the process follows, below the libraries: what a login's
 // answer means, the record of refused credentials and the turns of the program's logins, the
-// growing pause of a reconnect, the background workers, and the descriptor reserve.
+// growing pause of a reconnect, the background workers, the descriptor reserve, and a connection
+// that can be stopped while its handshake is under way.
 
 #include "OpenDescriptors.h"
+#include "TcpActiveOpens.h"
+#include "UnansweringAddress.h"
 #include "WaitUntil.h"
 #include "wire/DescriptorReserve.h"
 #include "wire/DeviceLogin.h"
@@ -11,7 +14,9 @@
 #include "wire/RetryPause.h"
 #include "wire/Sha256.h"
 
+#include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -246,6 +251,52 @@ TEST(DescriptorReserve, KeepsItsReserveFreeAndCountsAnUnreadableCountAsNoRoom)
     EXPECT_FALSE(DescriptorReserve::instance().admit());
     held.clear();
     EXPECT_TRUE(DescriptorReserve::instance().admit()) << "room again once freed";
+}
+
+// A login's connection is one socket, whose handshake is waited for in slices that read the stop
+// flag: a stop ends the wait within a slice, and a handshake slower than a slice (a first one that
+// went unanswered) still gets through, on the same socket.
+TEST(StoppableConnect, OneSocketWaitedForInSlicesUntilStopOrConnected)
+{
+    const LoginTarget target{"127.0.0.21", 9600, "admin", "pw"};
+    UnansweringAddress device(target.host, target.port);
+    ASSERT_TRUE(device.IsReady());
+    using Clock = std::chrono::steady_clock;
+    // Long beside every wait of the test: the connect waits for as long as the test lets it.
+    const LoginTimes times{20000, 300, 30000};
+    std::atomic<bool> stop{false};
+
+    // Nothing answers; the caller stops after several slices.
+    long opensBefore = TcpActiveOpens();
+    ASSERT_GE(opensBefore, 0);
+    Clock::time_point stoppedAt;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(1s);
+        stoppedAt = Clock::now();
+        stop = true;
+    });
+    const LoginAttempt stopped = logIn(target, LoginInitiative::User, times, &stop);
+    const auto endedAt = Clock::now();
+    stopper.join();
+    EXPECT_EQ(stopped.connect, ConnectResult::TimedOut);
+    EXPECT_EQ(TcpActiveOpens() - opensBefore, 1) << "one connection attempt, however many slices";
+    // Within a slice of the stop; the rest is room for a loaded machine, far below the time-out.
+    EXPECT_LT(endedAt - stoppedAt, 250ms + 2s);
+
+    // The first handshake goes unanswered, the one sent again a second later is answered.
+    stop = false;
+    opensBefore = TcpActiveOpens();
+    const auto startedAt = Clock::now();
+    std::thread admitter([&] {
+        std::this_thread::sleep_for(400ms);
+        device.AdmitOne();
+    });
+    const LoginAttempt slow = logIn(target, LoginInitiative::User, times, &stop);
+    const auto connectedAt = Clock::now();
+    admitter.join();
+    EXPECT_EQ(slow.connect, ConnectResult::Connected);
+    EXPECT_GT(connectedAt - startedAt, 400ms) << "the handshake took longer than a slice";
+    EXPECT_EQ(TcpActiveOpens() - opensBefore, 1) << "made on the first socket";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Live video from the simulator: the network source receives the device's own pictures of the
-// right device, channel and stream, and the preview panel draws them moving in a window.
+// right device, channel and stream, and the preview panel draws them moving in a window; a camera
+// that went away is looked for at the pace of the connection rules and played again once back.
 
 #include "CZYUrl.h"
 #include "FleetFile.h"
@@ -7,6 +8,8 @@
 #include "MessageHandler.h"
 #include "NetworkFrameSource.h"
 #include "Simulator.h"
+#include "TcpActiveOpens.h"
+#include "UnansweringAddress.h"
 #include "ZYFrameSource.h"
 #include "ZYPanel.h"
 #include "ZYPanelView.h"
@@ -23,6 +26,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -366,6 +370,78 @@ TEST_F(LivePreviewTest, PanelDrawsMovingFramesOfTheDevice)
         EXPECT_EQ(ZYPanelViewClose(panel, 0), ZY_PANEL_OK);
     }
     EXPECT_EQ(ZYPanelDelete(panel), ZY_PANEL_OK);
+}
+
+// While a previewed camera is away and its address does not answer, the view tries it once per
+// pause of the connection rules (a second, growing to five), one connection per try, and it plays
+// again soon after the camera is back. The window is a third of the half minute in which an
+// installer would notice, with the same bound: at most one connection attempt a second.
+TEST_F(LivePreviewTest, AnAwayCameraIsTriedAtThePaceOfTheRulesAndPlaysAgainOnceBack)
+{
+    constexpr auto kAway = std::chrono::seconds(10);
+    auto window = std::make_unique<QWidget>();
+    window->resize(640, 360);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ZYPanelInitialize("LZConfig.xml");
+    ZYPANEL panel = 0;
+    ASSERT_EQ(ZYPanelCreate(&panel, window.get(), 1, 1, 1), ZY_PANEL_OK);
+    auto* view = static_cast<ZYPanelView*>(window->findChild<QWidget*>(QStringLiteral("ZYPanelView")));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(ZYPanelViewOpen(panel, 0, LiveUrl("127.30.0.1", 1, 1).c_str()), 0);
+    ASSERT_EQ(ZYPanelViewStart(panel, 0), ZY_PANEL_OK);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FramesDrawn() > 2; }, 10000));
+
+    // The camera goes away: its simulator ends and its address stops answering.
+    m_simulator->stop();
+    std::optional<UnansweringAddress> away(std::in_place, "127.30.0.1", 9600);
+    ASSERT_TRUE(away->IsReady());
+    const long opensBefore = TcpActiveOpens();
+    ASSERT_GE(opensBefore, 0);
+    QTest::qWait(static_cast<int>(std::chrono::milliseconds(kAway).count()));
+    const long attempts = TcpActiveOpens() - opensBefore;
+    EXPECT_EQ(ZYPanelViewGetState(panel, 0), ZY_VIEW_CONNECTING);
+    EXPECT_GE(attempts, 1) << "the view looks for the camera";
+    EXPECT_LE(attempts, kAway.count()) << "connection attempts in " << kAway.count() << " s";
+
+    // The camera is back.
+    away.reset();
+    std::string error;
+    ASSERT_TRUE(m_simulator->start(error)) << error;
+    const int drawn = view->FramesDrawn();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ZYPanelViewGetState(panel, 0) == ZY_VIEW_PLAYING && view->FramesDrawn() > drawn + 2; },
+        15000))
+        << "plays again";
+    EXPECT_EQ(ZYPanelViewStop(panel, 0), ZY_PANEL_OK);
+    EXPECT_EQ(ZYPanelViewClose(panel, 0), ZY_PANEL_OK);
+    EXPECT_EQ(ZYPanelDelete(panel), ZY_PANEL_OK);
+}
+
+// A view whose stream never plays (the camera has no second channel: every link logs in and is
+// ended at the first frame request) is tried at the growing pace of the connection rules, not
+// once a second for as long as it is open.
+TEST_F(LivePreviewTest, AStreamThatNeverPlaysIsTriedAtTheGrowingPace)
+{
+    constexpr auto kWindow = std::chrono::milliseconds(5000);
+    // The tries that the pauses alone allow in the window, the first at once; each try's own time
+    // only makes them fewer.
+    long allowed = 0;
+    kestrel::wire::RetryPause pauses;
+    for (std::chrono::milliseconds at{0}; at < kWindow; at += pauses.next())
+        ++allowed;
+    auto source = NetworkFrameSource::Create(CZYUrl(LiveUrl("127.30.0.1", 2, 1)));
+    ASSERT_NE(source, nullptr);
+    const long opensBefore = TcpActiveOpens();
+    ASSERT_GE(opensBefore, 0);
+    std::atomic<int> frames{0};
+    ASSERT_TRUE(source->Start([&](const QImage&) { ++frames; }));
+    QTest::qWait(static_cast<int>(kWindow.count()));
+    source->Stop();
+    const long attempts = TcpActiveOpens() - opensBefore;
+    EXPECT_EQ(frames.load(), 0);
+    EXPECT_GE(attempts, 2) << "tried again";
+    EXPECT_LE(attempts, allowed) << "connection attempts in " << kWindow.count() << " ms";
 }
 
 } // namespace
