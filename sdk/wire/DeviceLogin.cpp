@@ -66,20 +66,24 @@ LoginAttempt logIn(const LoginTarget& target, LoginInitiative initiative, const 
                    const std::atomic<bool>* stop)
 {
     LoginAttempt attempt;
-    LoginGate::Turn turn = LoginGate::instance().take(target.host, target.user, target.password, initiative);
+    const auto start = Clock::now();
+    const auto wholeDeadline = start + std::chrono::milliseconds(times.wholeMs);
+    // A program's login may wait here for another of the same device and user, within its own time.
+    LoginGate::Turn turn = LoginGate::instance().take(target.host, target.port, target.user, target.password,
+                                                      initiative, wholeDeadline, stop);
     if (!turn) {
         attempt.outcome = turn.refusal();
         return attempt;
     }
-    const auto start = Clock::now();
     UniqueFd fd;
-    attempt.connect = connectUnlessStopped(target, std::min(times.connectMs, times.wholeMs), stop, fd);
+    attempt.connect =
+        connectUnlessStopped(target, std::max(std::min(times.connectMs, remainingMs(wholeDeadline)), 1), stop, fd);
     if (attempt.connect != ConnectResult::Connected) {
         attempt.outcome = outcomeOfConnect(attempt.connect);
         return attempt;
     }
     const auto deadline = std::min(Clock::now() + std::chrono::milliseconds(times.answerMs),
-                                   start + std::chrono::milliseconds(times.wholeMs));
+                                   wholeDeadline);
     Message request(session::Login, 1);
     request.addText(session::TagUser, target.user);
     request.addText(session::TagPassword, target.password);

@@ -2,10 +2,18 @@
 
 #include "wire/MessageTypes.h"
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
 namespace kestrel::wire {
+
+namespace {
+
+// How often a waiting login looks at its stop flag.
+constexpr auto kStopLook = std::chrono::milliseconds(250);
+
+} // namespace
 
 LoginOutcome outcomeOfLoginStatus(std::int32_t status)
 {
@@ -56,24 +64,32 @@ Sha256::Digest LoginGate::digestOf(const std::string& password) const
     return hash.finish();
 }
 
-LoginGate::Turn LoginGate::take(const std::string& host, const std::string& user, const std::string& password,
-                                LoginInitiative initiative)
+LoginGate::Turn LoginGate::take(const std::string& host, int port, const std::string& user,
+                                const std::string& password, LoginInitiative initiative, Clock::time_point waitUntil,
+                                const std::atomic<bool>* stop)
 {
     Turn turn;
     turn.m_host = host;
+    turn.m_port = port;
     turn.m_user = user;
     turn.m_digest = digestOf(password);
-    std::lock_guard lock(m_mutex);
-    const DeviceUser key{host, user};
-    if (initiative == LoginInitiative::Program) {
-        if (m_refused.count(Credentials{host, user, turn.m_digest}) != 0) {
+    std::unique_lock lock(m_mutex);
+    const DeviceUser key{host, port, user};
+    while (initiative == LoginInitiative::Program) {
+        // Checked after every wait: the login waited for may have been refused.
+        if (m_refused.count(Credentials{host, port, user, turn.m_digest}) != 0) {
             turn.m_refusal = LoginOutcome::Withheld;
             return turn;
         }
-        if (m_underWay.count(key) != 0) {
+        if (m_underWay.count(key) == 0)
+            break;
+        const auto now = Clock::now();
+        if (now >= waitUntil || (stop != nullptr && stop->load())) {
             turn.m_refusal = LoginOutcome::Deferred;
             return turn;
         }
+        // A stop flag is looked at now and then; nothing notifies when it is set.
+        m_turnEnded.wait_until(lock, stop != nullptr ? std::min(waitUntil, now + kStopLook) : waitUntil);
     }
     ++m_underWay[key];
     turn.m_gate = this;
@@ -82,22 +98,24 @@ LoginGate::Turn LoginGate::take(const std::string& host, const std::string& user
 
 void LoginGate::end(const Turn& turn, bool settled, LoginOutcome outcome)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_underWay.find(DeviceUser{turn.m_host, turn.m_user});
-    if (it != m_underWay.end() && --it->second == 0)
-        m_underWay.erase(it);
-    if (!settled)
-        return;
-    const Credentials credentials{turn.m_host, turn.m_user, turn.m_digest};
-    if (outcome == LoginOutcome::Accepted)
-        m_refused.erase(credentials);
-    else if (outcome == LoginOutcome::Refused || outcome == LoginOutcome::Barred)
-        m_refused.insert(credentials);
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_underWay.find(DeviceUser{turn.m_host, turn.m_port, turn.m_user});
+        if (it != m_underWay.end() && --it->second == 0)
+            m_underWay.erase(it);
+        const Credentials credentials{turn.m_host, turn.m_port, turn.m_user, turn.m_digest};
+        if (settled && outcome == LoginOutcome::Accepted)
+            m_refused.erase(credentials);
+        else if (settled && (outcome == LoginOutcome::Refused || outcome == LoginOutcome::Barred))
+            m_refused.insert(credentials);
+    }
+    m_turnEnded.notify_all();
 }
 
-bool LoginGate::refused(const std::string& host, const std::string& user, const std::string& password) const
+bool LoginGate::refused(const std::string& host, int port, const std::string& user,
+                        const std::string& password) const
 {
-    const Credentials credentials{host, user, digestOf(password)};
+    const Credentials credentials{host, port, user, digestOf(password)};
     std::lock_guard lock(m_mutex);
     return m_refused.count(credentials) != 0;
 }
@@ -115,7 +133,7 @@ void LoginGate::forgetAll()
 }
 
 LoginGate::Turn::Turn(Turn&& other) noexcept
-    : m_gate(std::exchange(other.m_gate, nullptr)), m_host(std::move(other.m_host)),
+    : m_gate(std::exchange(other.m_gate, nullptr)), m_host(std::move(other.m_host)), m_port(other.m_port),
       m_user(std::move(other.m_user)), m_digest(other.m_digest), m_refusal(other.m_refusal)
 {}
 
@@ -125,6 +143,7 @@ LoginGate::Turn& LoginGate::Turn::operator=(Turn&& other) noexcept
         release();
         m_gate = std::exchange(other.m_gate, nullptr);
         m_host = std::move(other.m_host);
+        m_port = other.m_port;
         m_user = std::move(other.m_user);
         m_digest = other.m_digest;
         m_refusal = other.m_refusal;

@@ -3,6 +3,9 @@
 #include "wire/Sha256.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -33,7 +36,7 @@ enum class LoginOutcome
     Broken,          // the connection broke or garbled during the login
     ConnectionLimit, // not sent: the process keeps its last descriptors
     Withheld,        // not sent: the device refused these credentials before
-    Deferred,        // not sent: another login of this device and user is under way
+    Deferred,        // not sent: another login of this device and user was under way until the deadline
 };
 
 // The meaning of a device's answer to a login.
@@ -43,20 +46,21 @@ bool endsRetries(LoginOutcome outcome);
 
 // The one record, for the whole process, of the credentials that devices refused, and the rule
 // that every login of the device libraries follows (sdk/PROTOCOL.md, section 9):
-// - a refusal (or a locked user or a blacklisted client) is recorded under the device's address, the
-//   user name and a salted digest of the password, never the password itself; an accepted login
-//   clears it;
-// - a login of the program's own initiative is not sent while its credentials stand refused, nor
-//   while another login of the same device and user is under way, so that two parts of the program
-//   polling one device never offer a refused password twice between them;
-// - a user's login is always sent.
+// - a refusal (or a locked user or a blacklisted client) is recorded under the device's address and
+//   port, the user name and a salted digest of the password, never the password itself; an accepted
+//   login clears it;
+// - a login of the program's own initiative waits while another login of the same device (address
+//   and port) and user is under way, and then is not sent if its credentials stand refused, so that
+//   two parts of the program polling one device never offer a refused password twice between them,
+//   and neither fails for the other's login;
+// - a user's login is always sent, at once.
 class LoginGate final
 {
 public:
     static LoginGate& instance();
 
     // The right to send one login. While it is held, logins of the program's own initiative for the
-    // same device and user are deferred. settle() records what the device answered; a turn left
+    // same device and user wait. settle() records what the device answered; a turn left
     // unsettled (no answer that says anything of the credentials) changes nothing.
     class Turn final
     {
@@ -79,16 +83,23 @@ public:
 
         LoginGate* m_gate = nullptr;
         std::string m_host;
+        int m_port = 0;
         std::string m_user;
         Sha256::Digest m_digest{};
         LoginOutcome m_refusal = LoginOutcome::Withheld;
     };
 
-    Turn take(const std::string& host, const std::string& user, const std::string& password,
-              LoginInitiative initiative);
+    using Clock = std::chrono::steady_clock;
+
+    // A program's login that finds another of the same device and user under way waits for that
+    // one's turn to end, until waitUntil (or a set stop flag), then is Deferred; the default waits
+    // not at all. After the wait the record of refusals decides.
+    Turn take(const std::string& host, int port, const std::string& user, const std::string& password,
+              LoginInitiative initiative, Clock::time_point waitUntil = {},
+              const std::atomic<bool>* stop = nullptr);
 
     // Whether the credentials stand refused; for tests and for callers that say why they stopped.
-    bool refused(const std::string& host, const std::string& user, const std::string& password) const;
+    bool refused(const std::string& host, int port, const std::string& user, const std::string& password) const;
     // How many credentials stand refused; for tests.
     std::size_t refusedCount() const;
     // Forgets every refusal; for tests that reuse a device's address.
@@ -99,11 +110,13 @@ private:
     Sha256::Digest digestOf(const std::string& password) const;
     void end(const Turn& turn, bool settled, LoginOutcome outcome);
 
-    using DeviceUser = std::pair<std::string, std::string>;
-    using Credentials = std::tuple<std::string, std::string, Sha256::Digest>;
+    // The device is its address and port: two devices behind one address never share a record.
+    using DeviceUser = std::tuple<std::string, int, std::string>;
+    using Credentials = std::tuple<std::string, int, std::string, Sha256::Digest>;
 
     std::array<std::uint8_t, 16> m_salt{};
     mutable std::mutex m_mutex;
+    std::condition_variable m_turnEnded;
     std::set<Credentials> m_refused;
     std::map<DeviceUser, int> m_underWay; // logins being sent, by device and user
 };

@@ -55,6 +55,10 @@ public:
 
     // Closes the link once it has been idle that long; for tests (0 or less: kIdleCloseMs again).
     static void SetIdleCloseMs(int ms);
+    // Rests the background that long after the last call; for tests (0 or less: kRecoveryHoldMs).
+    static void SetRecoveryHoldMs(int ms);
+    // Whether a worker has the link's making scheduled or under way; for tests.
+    bool Retrying();
 
     void tick() override;
     void recover() override;

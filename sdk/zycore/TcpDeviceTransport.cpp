@@ -40,8 +40,9 @@ int TcpDeviceTransport::Connect(const CZYUrl& url, int timeoutMs, wire::LoginIni
     case wire::LoginOutcome::Withheld:
         return ZY_ERR_LOGIN;
     case wire::LoginOutcome::Passing:
-    case wire::LoginOutcome::Deferred:
         return ZY_ERR_BUSY;
+    case wire::LoginOutcome::Deferred:
+        return kLoginDeferred;
     case wire::LoginOutcome::Silent:
         return ZY_ERR_TIMEOUT;
     case wire::LoginOutcome::ConnectionLimit:

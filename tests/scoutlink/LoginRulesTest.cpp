@@ -4,6 +4,7 @@
 
 #include "OpenDescriptors.h"
 #include "WaitUntil.h"
+#include "wire/DescriptorCount.h"
 #include "wire/DescriptorReserve.h"
 #include "wire/DeviceLogin.h"
 #include "wire/LoginGate.h"
@@ -11,12 +12,15 @@
 #include "wire/RetryPause.h"
 #include "wire/Sha256.h"
 
+#include <arpa/inet.h>
 #include <barrier>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -87,36 +91,48 @@ TEST(LoginOutcome, OnlyAWrongPasswordOrUserIsARefusal)
 class LoginGateTest : public ::testing::Test
 {
 protected:
+    static constexpr int kPort = 9600;
+
     void SetUp() override { Gate().forgetAll(); }
     void TearDown() override { Gate().forgetAll(); }
     static LoginGate& Gate() { return LoginGate::instance(); }
-    static LoginGate::Turn Program(const char* host, const char* user, const char* password)
+    // Without a wait: what the gate answers at once.
+    static LoginGate::Turn Program(const char* host, const char* user, const char* password, int port = kPort)
     {
-        return Gate().take(host, user, password, LoginInitiative::Program);
+        return Gate().take(host, port, user, password, LoginInitiative::Program);
     }
-    static LoginGate::Turn User(const char* host, const char* user, const char* password)
+    static LoginGate::Turn User(const char* host, const char* user, const char* password, int port = kPort)
     {
-        return Gate().take(host, user, password, LoginInitiative::User);
+        return Gate().take(host, port, user, password, LoginInitiative::User);
+    }
+    static LoginGate::Turn ProgramWaiting(const char* host, const char* password, std::chrono::milliseconds wait,
+                                          const std::atomic<bool>* stop = nullptr)
+    {
+        return Gate().take(host, kPort, "admin", password, LoginInitiative::Program,
+                           LoginGate::Clock::now() + wait, stop);
     }
 };
 
 TEST_F(LoginGateTest, TheProgramNeverOffersWhatADeviceRefusedAndTheUserAlwaysMay)
 {
     Program("127.0.0.5", "admin", "old").settle(LoginOutcome::Refused);
-    EXPECT_TRUE(Gate().refused("127.0.0.5", "admin", "old"));
+    EXPECT_TRUE(Gate().refused("127.0.0.5", kPort, "admin", "old"));
     const LoginGate::Turn withheld = Program("127.0.0.5", "admin", "old");
     EXPECT_FALSE(withheld);
     EXPECT_EQ(withheld.refusal(), LoginOutcome::Withheld);
-    // Only those credentials: another password, user or device is offered.
+    // Only those credentials: another password, user or device is offered, a device behind the
+    // same address on another port too.
     EXPECT_TRUE(Program("127.0.0.5", "admin", "new"));
     EXPECT_TRUE(Program("127.0.0.5", "guest", "old"));
     EXPECT_TRUE(Program("127.0.0.6", "admin", "old"));
+    EXPECT_FALSE(Gate().refused("127.0.0.5", kPort + 1, "admin", "old"));
+    EXPECT_TRUE(Program("127.0.0.5", "admin", "old", kPort + 1));
 
     // A user's action offers them again; what the device answers then stands.
     LoginGate::Turn user = User("127.0.0.5", "admin", "old");
     ASSERT_TRUE(user);
     user.settle(LoginOutcome::Accepted);
-    EXPECT_FALSE(Gate().refused("127.0.0.5", "admin", "old"));
+    EXPECT_FALSE(Gate().refused("127.0.0.5", kPort, "admin", "old"));
     EXPECT_TRUE(Program("127.0.0.5", "admin", "old"));
 
     // Locked and blacklisted stop the program too; busy and a lost connection change nothing.
@@ -128,22 +144,69 @@ TEST_F(LoginGateTest, TheProgramNeverOffersWhatADeviceRefusedAndTheUserAlwaysMay
     EXPECT_EQ(Gate().refusedCount(), 1u) << "the accepted login cleared the first";
 }
 
-TEST_F(LoginGateTest, AProgramLoginWaitsForNoOtherOfTheSameDeviceAndUser)
+TEST_F(LoginGateTest, AProgramLoginWaitsOnlyForAnotherOfTheSameDevicePortAndUser)
 {
     {
         const LoginGate::Turn user = User("127.0.0.5", "admin", "pw");
+        // Given no time to wait, it is deferred.
         EXPECT_EQ(Program("127.0.0.5", "admin", "pw").refusal(), LoginOutcome::Deferred);
         EXPECT_EQ(Program("127.0.0.5", "admin", "other").refusal(), LoginOutcome::Deferred);
         EXPECT_TRUE(Program("127.0.0.5", "guest", "pw"));
+        EXPECT_TRUE(Program("127.0.0.5", "admin", "pw", kPort + 1)) << "another device behind the address";
         EXPECT_TRUE(User("127.0.0.5", "admin", "pw")) << "a user's action never waits for the program";
     }
     EXPECT_TRUE(Program("127.0.0.5", "admin", "pw")) << "the turn ended with its holder";
 }
 
+TEST_F(LoginGateTest, AWaitingProgramLoginGoesOnOnceTheOtherEndsUnlessItWasRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<LoginOutcome> other; // what the device answered the other login; none: no answer
+        bool sent;
+    };
+    const Case cases[] = {
+        {"accepted", LoginOutcome::Accepted, true},
+        {"busy", LoginOutcome::Passing, true},
+        {"no answer", std::nullopt, true},
+        {"refused", LoginOutcome::Refused, false},
+    };
+    for (const Case& c : cases) {
+        Gate().forgetAll();
+        LoginGate::Turn other = User("127.0.0.5", "admin", "pw");
+        std::atomic<bool> ended{false};
+        std::thread holder([&] {
+            std::this_thread::sleep_for(200ms);
+            ended = true;
+            if (c.other)
+                other.settle(*c.other);
+            else
+                other = LoginGate::Turn();
+        });
+        const LoginGate::Turn turn = ProgramWaiting("127.0.0.5", "pw", 30s);
+        EXPECT_TRUE(ended) << c.name << ": went before the other login ended";
+        EXPECT_EQ(static_cast<bool>(turn), c.sent) << c.name;
+        if (!c.sent) {
+            EXPECT_EQ(turn.refusal(), LoginOutcome::Withheld) << c.name;
+        }
+        holder.join();
+    }
+
+    // The wait ends with the caller's time, or when its stop flag is set.
+    Gate().forgetAll();
+    const LoginGate::Turn held = User("127.0.0.5", "admin", "pw");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ProgramWaiting("127.0.0.5", "pw", 300ms).refusal(), LoginOutcome::Deferred);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(ProgramWaiting("127.0.0.5", "pw", 30s, &stop).refusal(), LoginOutcome::Deferred);
+}
+
 TEST_F(LoginGateTest, PartsTryingAtOnceSendARefusedPasswordOnceBetweenThem)
 {
-    // Eight parts of the program that poll one device all try to log in again at the same moment;
-    // the one that goes out is refused.
+    // Eight parts of the program that poll one device all try to log in again at the same moment,
+    // each waiting for the others' logins; the one that goes out is refused.
     for (int round = 0; round < 20; ++round) {
         Gate().forgetAll();
         constexpr int kParts = 8;
@@ -154,7 +217,7 @@ TEST_F(LoginGateTest, PartsTryingAtOnceSendARefusedPasswordOnceBetweenThem)
             parts.emplace_back([&] {
                 start.arrive_and_wait();
                 for (int attempt = 0; attempt < 3; ++attempt) {
-                    LoginGate::Turn turn = Program("127.0.0.9", "admin", "changed-meanwhile");
+                    LoginGate::Turn turn = ProgramWaiting("127.0.0.9", "changed-meanwhile", 30s);
                     if (turn) {
                         ++sent;
                         turn.settle(LoginOutcome::Refused);
@@ -214,7 +277,7 @@ TEST(RecoveryWorkers, RunTasksAtTheirTimeAndNeverOneThatIsGone)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
-TEST(DescriptorReserve, KeepsItsReserveFreeAndCountsAnUnreadableCountAsNoRoom)
+TEST(DescriptorReserve, KeepsItsReserveFreeAndAFullDescriptorTableIsNoRoom)
 {
     // A count is used again for a moment; descriptors opened elsewhere show after it.
     const auto recounted = [] { std::this_thread::sleep_for(DescriptorReserve::kCountKept + 10ms); };
@@ -246,6 +309,46 @@ TEST(DescriptorReserve, KeepsItsReserveFreeAndCountsAnUnreadableCountAsNoRoom)
     EXPECT_FALSE(DescriptorReserve::instance().admit());
     held.clear();
     EXPECT_TRUE(DescriptorReserve::instance().admit()) << "room again once freed";
+}
+
+TEST(DescriptorReserve, WithoutAListOfDescriptorsTheLibrariesOwnConnectionsCountAgainstTheLimit)
+{
+    // As in a sandbox without /proc: the descriptors cannot be listed, for want of the folder.
+    struct Folder
+    {
+        Folder() { DescriptorCount::instance().setFolderForTests("/nonexistent/self/fd"); }
+        ~Folder() { DescriptorCount::instance().setFolderForTests({}); }
+    } folder;
+    const auto recounted = [] { std::this_thread::sleep_for(DescriptorReserve::kCountKept + 10ms); };
+    UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 64), 0);
+    ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const auto port = ntohs(address.sin_port);
+    const auto connect = [&](UniqueFd& fd) { return connectTcp("127.0.0.1", port, 1000, fd); };
+
+    const long before = DescriptorCount::instance().free();
+    EXPECT_GT(before, 0) << "a list that cannot be read is not a full table";
+    std::vector<UniqueFd> held(3);
+    for (UniqueFd& fd : held)
+        ASSERT_EQ(connect(fd), ConnectResult::Connected);
+    EXPECT_EQ(DescriptorCount::instance().free(), before - 3);
+    held.pop_back();
+    EXPECT_EQ(DescriptorCount::instance().free(), before - 2) << "a closed connection counts no more";
+
+    // The reserve holds beside the connections: room for two more.
+    const ScopedSoftDescriptorLimit limit(DescriptorCount::softLimit() - before + 2 + DescriptorReserve::kReserve + 2);
+    ASSERT_TRUE(limit.IsSet());
+    recounted();
+    ConnectResult result = ConnectResult::Connected;
+    while (held.size() < 10 && (result = connect(held.emplace_back())) == ConnectResult::Connected) {
+    }
+    EXPECT_EQ(result, ConnectResult::NoDescriptors);
+    EXPECT_EQ(held.size(), 5u) << "two held, two admitted, one refused";
 }
 
 } // namespace

@@ -36,7 +36,7 @@ protected:
     }
     static bool Refused(const std::string& ip, const std::string& password = kPassword)
     {
-        return kestrel::wire::LoginGate::instance().refused(ip, "admin", password);
+        return kestrel::wire::LoginGate::instance().refused(ip, kPort, "admin", password);
     }
     void RefuseLogins(std::size_t device, int withStatus)
     {
