@@ -76,8 +76,8 @@ LoginAttempt logIn(const LoginTarget& target, LoginInitiative initiative, const 
         return attempt;
     }
     UniqueFd fd;
-    attempt.connect =
-        connectUnlessStopped(target, std::max(std::min(times.connectMs, remainingMs(wholeDeadline)), 1), stop, fd);
+    const int connectMs = std::max(std::min(times.connectMs, remainingMs(wholeDeadline)), 1);
+    attempt.connect = connectUnlessStopped(target, connectMs, stop, fd);
     if (attempt.connect != ConnectResult::Connected) {
         attempt.outcome = outcomeOfConnect(attempt.connect);
         return attempt;

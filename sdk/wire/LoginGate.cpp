@@ -65,8 +65,8 @@ Sha256::Digest LoginGate::digestOf(const std::string& password) const
 }
 
 LoginGate::Turn LoginGate::take(const std::string& host, int port, const std::string& user,
-                                const std::string& password, LoginInitiative initiative, Clock::time_point waitUntil,
-                                const std::atomic<bool>* stop)
+                                const std::string& password, LoginInitiative initiative,
+                                Clock::time_point waitUntil, const std::atomic<bool>* stop)
 {
     Turn turn;
     turn.m_host = host;

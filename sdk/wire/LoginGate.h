@@ -99,7 +99,8 @@ public:
               const std::atomic<bool>* stop = nullptr);
 
     // Whether the credentials stand refused; for tests and for callers that say why they stopped.
-    bool refused(const std::string& host, int port, const std::string& user, const std::string& password) const;
+    bool refused(const std::string& host, int port, const std::string& user,
+                 const std::string& password) const;
     // How many credentials stand refused; for tests.
     std::size_t refusedCount() const;
     // Forgets every refusal; for tests that reuse a device's address.

@@ -105,7 +105,8 @@ protected:
     {
         return Gate().take(host, port, user, password, LoginInitiative::User);
     }
-    static LoginGate::Turn ProgramWaiting(const char* host, const char* password, std::chrono::milliseconds wait,
+    static LoginGate::Turn ProgramWaiting(const char* host, const char* password,
+                                          std::chrono::milliseconds wait,
                                           const std::atomic<bool>* stop = nullptr)
     {
         return Gate().take(host, kPort, "admin", password, LoginInitiative::Program,
@@ -341,7 +342,8 @@ TEST(DescriptorReserve, WithoutAListOfDescriptorsTheLibrariesOwnConnectionsCount
     EXPECT_EQ(DescriptorCount::instance().free(), before - 2) << "a closed connection counts no more";
 
     // The reserve holds beside the connections: room for two more.
-    const ScopedSoftDescriptorLimit limit(DescriptorCount::softLimit() - before + 2 + DescriptorReserve::kReserve + 2);
+    const long connections = DescriptorCount::softLimit() - before + 2;
+    const ScopedSoftDescriptorLimit limit(connections + DescriptorReserve::kReserve + 2);
     ASSERT_TRUE(limit.IsSet());
     recounted();
     ConnectResult result = ConnectResult::Connected;

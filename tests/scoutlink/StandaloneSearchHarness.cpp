@@ -22,7 +22,8 @@ int main(int argc, char** argv)
     SDK_Init(0, nullptr);
     std::vector<unsigned char> buffer(SDK_SEARCH_BUFFER_SIZE);
     int count = 0;
-    const int result = SDK_SearchDevices_v1_v3_MultiEth(buffer.data(), SDK_SEARCH_BUFFER_SIZE, &count, 2, windowMs);
+    const int result =
+        SDK_SearchDevices_v1_v3_MultiEth(buffer.data(), SDK_SEARCH_BUFFER_SIZE, &count, 2, windowMs);
     std::printf("search result %d: found %d of %d devices\n", result, count, expected);
     return count == expected ? 0 : 1;
 }

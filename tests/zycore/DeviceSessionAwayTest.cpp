@@ -49,8 +49,9 @@ public:
     }
     int AttemptsElsewhere(std::thread::id thread)
     {
+        const int on = AttemptsOn(thread);
         std::lock_guard lock(m_mutex);
-        return static_cast<int>(m_attempts.size()) - static_cast<int>(std::count(m_attempts.begin(), m_attempts.end(), thread));
+        return static_cast<int>(m_attempts.size()) - on;
     }
 
 private:
@@ -58,7 +59,8 @@ private:
     {
     public:
         explicit Link(std::shared_ptr<std::atomic<bool>> up) : m_up(std::move(up)) {}
-        int Request(std::uint32_t, const std::vector<std::uint8_t>&, std::vector<std::uint8_t>& answer, int) override
+        int Request(std::uint32_t, const std::vector<std::uint8_t>&, std::vector<std::uint8_t>& answer,
+                    int) override
         {
             answer.clear();
             return *m_up ? ZY_OK : ZY_ERR_CONNECT;
@@ -82,7 +84,8 @@ protected:
     void SetUp() override
     {
         ZYSetDeviceTransportFactory(m_device.Factory());
-        m_session = std::make_shared<DeviceSession>(CZYUrl(CZYUrl::Compose("admin", "pw", "127.0.0.9", 34567, "")));
+        const CZYUrl url(CZYUrl::Compose("admin", "pw", "127.0.0.9", 34567, ""));
+        m_session = std::make_shared<DeviceSession>(url);
         ASSERT_EQ(m_session->Open(1000), ZY_OK);
         m_device.GoAway();
     }
