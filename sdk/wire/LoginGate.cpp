@@ -64,24 +64,32 @@ Sha256::Digest LoginGate::digestOf(const std::string& password) const
     return hash.finish();
 }
 
-LoginGate::Turn LoginGate::take(const std::string& host, int port, const std::string& user,
-                                const std::string& password, LoginInitiative initiative,
-                                Clock::time_point waitUntil, const std::atomic<bool>* stop)
+LoginGate::Turn LoginGate::take(const std::string& host, const std::string& user, const std::string& password,
+                                LoginInitiative initiative, Clock::time_point waitUntil,
+                                const std::atomic<bool>* stop)
 {
     Turn turn;
     turn.m_host = host;
-    turn.m_port = port;
     turn.m_user = user;
     turn.m_digest = digestOf(password);
+    turn.m_background = initiative == LoginInitiative::Background;
     std::unique_lock lock(m_mutex);
-    const DeviceUser key{host, port, user};
-    while (initiative == LoginInitiative::Program) {
-        // Checked after every wait: the login waited for may have been refused.
-        if (m_refused.count(Credentials{host, port, user, turn.m_digest}) != 0) {
+    const DeviceUser key{host, user};
+    while (initiative != LoginInitiative::User) {
+        // Checked after every wait: the login waited for may have been refused, or found the
+        // device away.
+        if (m_refused.count(Credentials{host, user, turn.m_digest}) != 0) {
             turn.m_refusal = LoginOutcome::Withheld;
             return turn;
         }
-        if (m_underWay.count(key) == 0)
+        const auto underWay = m_underWay.find(key);
+        // A caller's thread never waits for a device that is away: the background reaches it.
+        if (initiative == LoginInitiative::Program &&
+            (m_away.count(host) != 0 || (underWay != m_underWay.end() && underWay->second.background != 0))) {
+            turn.m_refusal = LoginOutcome::Away;
+            return turn;
+        }
+        if (underWay == m_underWay.end())
             break;
         const auto now = Clock::now();
         if (now >= waitUntil || (stop != nullptr && stop->load())) {
@@ -91,33 +99,64 @@ LoginGate::Turn LoginGate::take(const std::string& host, int port, const std::st
         // A stop flag is looked at now and then; nothing notifies when it is set.
         m_turnEnded.wait_until(lock, stop != nullptr ? std::min(waitUntil, now + kStopLook) : waitUntil);
     }
-    ++m_underWay[key];
+    UnderWay& entry = m_underWay[key];
+    ++entry.logins;
+    if (turn.m_background)
+        ++entry.background;
     turn.m_gate = this;
     return turn;
 }
 
-void LoginGate::end(const Turn& turn, bool settled, LoginOutcome outcome)
+void LoginGate::end(const Turn& turn, bool settled, LoginOutcome outcome, std::int32_t status)
 {
     {
         std::lock_guard lock(m_mutex);
-        const auto it = m_underWay.find(DeviceUser{turn.m_host, turn.m_port, turn.m_user});
-        if (it != m_underWay.end() && --it->second == 0)
-            m_underWay.erase(it);
-        const Credentials credentials{turn.m_host, turn.m_port, turn.m_user, turn.m_digest};
-        if (settled && outcome == LoginOutcome::Accepted)
+        const auto it = m_underWay.find(DeviceUser{turn.m_host, turn.m_user});
+        if (it != m_underWay.end()) {
+            if (turn.m_background)
+                --it->second.background;
+            if (--it->second.logins == 0)
+                m_underWay.erase(it);
+        }
+        const Credentials credentials{turn.m_host, turn.m_user, turn.m_digest};
+        switch (settled ? outcome : LoginOutcome::ConnectionLimit) {
+        case LoginOutcome::Accepted:
             m_refused.erase(credentials);
-        else if (settled && (outcome == LoginOutcome::Refused || outcome == LoginOutcome::Barred))
-            m_refused.insert(credentials);
+            m_away.erase(turn.m_host);
+            break;
+        case LoginOutcome::Refused:
+        case LoginOutcome::Barred:
+            m_refused[credentials] = status;
+            m_away.erase(turn.m_host);
+            break;
+        case LoginOutcome::Passing:
+            m_away.erase(turn.m_host);
+            break;
+        case LoginOutcome::Unreachable:
+        case LoginOutcome::Silent:
+        case LoginOutcome::Broken:
+            m_away.insert(turn.m_host);
+            break;
+        default:
+            // Nothing was learnt of the device.
+            break;
+        }
     }
     m_turnEnded.notify_all();
 }
 
-bool LoginGate::refused(const std::string& host, int port, const std::string& user,
-                        const std::string& password) const
+std::int32_t LoginGate::refusal(const std::string& host, const std::string& user, const std::string& password) const
 {
-    const Credentials credentials{host, port, user, digestOf(password)};
+    const Credentials credentials{host, user, digestOf(password)};
     std::lock_guard lock(m_mutex);
-    return m_refused.count(credentials) != 0;
+    const auto it = m_refused.find(credentials);
+    return it == m_refused.end() ? 0 : it->second;
+}
+
+bool LoginGate::away(const std::string& host) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_away.count(host) != 0;
 }
 
 std::size_t LoginGate::refusedCount() const
@@ -130,11 +169,13 @@ void LoginGate::forgetAll()
 {
     std::lock_guard lock(m_mutex);
     m_refused.clear();
+    m_away.clear();
 }
 
 LoginGate::Turn::Turn(Turn&& other) noexcept
-    : m_gate(std::exchange(other.m_gate, nullptr)), m_host(std::move(other.m_host)), m_port(other.m_port),
-      m_user(std::move(other.m_user)), m_digest(other.m_digest), m_refusal(other.m_refusal)
+    : m_gate(std::exchange(other.m_gate, nullptr)), m_host(std::move(other.m_host)),
+      m_user(std::move(other.m_user)), m_digest(other.m_digest), m_refusal(other.m_refusal),
+      m_background(other.m_background)
 {}
 
 LoginGate::Turn& LoginGate::Turn::operator=(Turn&& other) noexcept
@@ -143,10 +184,10 @@ LoginGate::Turn& LoginGate::Turn::operator=(Turn&& other) noexcept
         release();
         m_gate = std::exchange(other.m_gate, nullptr);
         m_host = std::move(other.m_host);
-        m_port = other.m_port;
         m_user = std::move(other.m_user);
         m_digest = other.m_digest;
         m_refusal = other.m_refusal;
+        m_background = other.m_background;
     }
     return *this;
 }
@@ -159,13 +200,13 @@ LoginGate::Turn::~Turn()
 void LoginGate::Turn::release()
 {
     if (LoginGate* gate = std::exchange(m_gate, nullptr))
-        gate->end(*this, false, LoginOutcome::Passing);
+        gate->end(*this, false, LoginOutcome::Passing, 0);
 }
 
-void LoginGate::Turn::settle(LoginOutcome outcome)
+void LoginGate::Turn::settle(LoginOutcome outcome, std::int32_t status)
 {
     if (LoginGate* gate = std::exchange(m_gate, nullptr))
-        gate->end(*this, true, outcome);
+        gate->end(*this, true, outcome, status);
 }
 
 } // namespace kestrel::wire

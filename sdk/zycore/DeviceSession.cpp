@@ -218,7 +218,7 @@ void DeviceSession::recover()
     // The login runs without the session's lock, so that calls meanwhile fail at once.
     const unsigned generation = ZYDeviceTransportGeneration();
     std::unique_ptr<DeviceTransport> transport;
-    const int rc = ZYConnectDevice(m_url, ZY_DEFAULT_TIMEOUT_MS, wire::LoginInitiative::Program, transport);
+    const int rc = ZYConnectDevice(m_url, ZY_DEFAULT_TIMEOUT_MS, wire::LoginInitiative::Background, transport);
 
     lock.lock();
     m_recovering = false;

@@ -49,6 +49,7 @@ int TcpDeviceTransport::Connect(const CZYUrl& url, int timeoutMs, wire::LoginIni
         return ZY_ERR_CONNECTION_LIMIT;
     case wire::LoginOutcome::Unreachable:
     case wire::LoginOutcome::Broken:
+    case wire::LoginOutcome::Away:
         break;
     }
     return ZY_ERR_CONNECT;

@@ -8,6 +8,7 @@
 #include "wire/DescriptorReserve.h"
 #include "wire/DeviceLogin.h"
 #include "wire/LoginGate.h"
+#include "wire/MessageTypes.h"
 #include "wire/RecoveryWorkers.h"
 #include "wire/RetryPause.h"
 #include "wire/Sha256.h"
@@ -91,61 +92,86 @@ TEST(LoginOutcome, OnlyAWrongPasswordOrUserIsARefusal)
 class LoginGateTest : public ::testing::Test
 {
 protected:
-    static constexpr int kPort = 9600;
-
     void SetUp() override { Gate().forgetAll(); }
     void TearDown() override { Gate().forgetAll(); }
     static LoginGate& Gate() { return LoginGate::instance(); }
     // Without a wait: what the gate answers at once.
-    static LoginGate::Turn Program(const char* host, const char* user, const char* password, int port = kPort)
+    static LoginGate::Turn Program(const char* host, const char* user, const char* password)
     {
-        return Gate().take(host, port, user, password, LoginInitiative::Program);
+        return Gate().take(host, user, password, LoginInitiative::Program);
     }
-    static LoginGate::Turn User(const char* host, const char* user, const char* password, int port = kPort)
+    static LoginGate::Turn Background(const char* host, const char* user, const char* password)
     {
-        return Gate().take(host, port, user, password, LoginInitiative::User);
+        return Gate().take(host, user, password, LoginInitiative::Background);
+    }
+    static LoginGate::Turn User(const char* host, const char* user, const char* password)
+    {
+        return Gate().take(host, user, password, LoginInitiative::User);
     }
     static LoginGate::Turn ProgramWaiting(const char* host, const char* password,
                                           std::chrono::milliseconds wait,
                                           const std::atomic<bool>* stop = nullptr)
     {
-        return Gate().take(host, kPort, "admin", password, LoginInitiative::Program,
+        return Gate().take(host, "admin", password, LoginInitiative::Program,
                            LoginGate::Clock::now() + wait, stop);
     }
 };
 
 TEST_F(LoginGateTest, TheProgramNeverOffersWhatADeviceRefusedAndTheUserAlwaysMay)
 {
-    Program("127.0.0.5", "admin", "old").settle(LoginOutcome::Refused);
-    EXPECT_TRUE(Gate().refused("127.0.0.5", kPort, "admin", "old"));
+    Program("127.0.0.5", "admin", "old").settle(LoginOutcome::Refused, kestrel::wire::status::WrongPassword);
+    EXPECT_EQ(Gate().refusal("127.0.0.5", "admin", "old"), kestrel::wire::status::WrongPassword);
     const LoginGate::Turn withheld = Program("127.0.0.5", "admin", "old");
     EXPECT_FALSE(withheld);
     EXPECT_EQ(withheld.refusal(), LoginOutcome::Withheld);
-    // Only those credentials: another password, user or device is offered, a device behind the
-    // same address on another port too.
+    // Only those credentials: another password, user or device is offered.
     EXPECT_TRUE(Program("127.0.0.5", "admin", "new"));
     EXPECT_TRUE(Program("127.0.0.5", "guest", "old"));
     EXPECT_TRUE(Program("127.0.0.6", "admin", "old"));
-    EXPECT_FALSE(Gate().refused("127.0.0.5", kPort + 1, "admin", "old"));
-    EXPECT_TRUE(Program("127.0.0.5", "admin", "old", kPort + 1));
 
     // A user's action offers them again; what the device answers then stands.
     LoginGate::Turn user = User("127.0.0.5", "admin", "old");
     ASSERT_TRUE(user);
     user.settle(LoginOutcome::Accepted);
-    EXPECT_FALSE(Gate().refused("127.0.0.5", kPort, "admin", "old"));
+    EXPECT_FALSE(Gate().refused("127.0.0.5", "admin", "old"));
     EXPECT_TRUE(Program("127.0.0.5", "admin", "old"));
 
-    // Locked and blacklisted stop the program too; busy and a lost connection change nothing.
-    Program("127.0.0.7", "admin", "pw").settle(LoginOutcome::Barred);
+    // Locked and blacklisted stop the program too, and say which; busy and a lost connection say
+    // nothing of the credentials.
+    Program("127.0.0.7", "admin", "pw").settle(LoginOutcome::Barred, kestrel::wire::status::UserLocked);
     EXPECT_FALSE(Program("127.0.0.7", "admin", "pw"));
+    EXPECT_EQ(Gate().refusal("127.0.0.7", "admin", "pw"), kestrel::wire::status::UserLocked);
     for (const LoginOutcome passing : {LoginOutcome::Passing, LoginOutcome::Unreachable, LoginOutcome::Silent})
-        Program("127.0.0.8", "admin", "pw").settle(passing);
-    EXPECT_TRUE(Program("127.0.0.8", "admin", "pw"));
+        Background("127.0.0.8", "admin", "pw").settle(passing);
+    EXPECT_FALSE(Gate().refused("127.0.0.8", "admin", "pw"));
     EXPECT_EQ(Gate().refusedCount(), 1u) << "the accepted login cleared the first";
 }
 
-TEST_F(LoginGateTest, AProgramLoginWaitsOnlyForAnotherOfTheSameDevicePortAndUser)
+TEST_F(LoginGateTest, ADeviceTheLastLoginCouldNotReachIsAwayUntilALoginReachesIt)
+{
+    for (const LoginOutcome lost : {LoginOutcome::Unreachable, LoginOutcome::Silent, LoginOutcome::Broken}) {
+        Gate().forgetAll();
+        Program("127.0.0.5", "admin", "pw").settle(lost);
+        EXPECT_TRUE(Gate().away("127.0.0.5"));
+        // A caller's thread is not held for it, whoever's login it would be; the background and
+        // the user still reach it.
+        EXPECT_EQ(Program("127.0.0.5", "guest", "other").refusal(), LoginOutcome::Away);
+        EXPECT_TRUE(Program("127.0.0.6", "admin", "pw")) << "another device";
+        EXPECT_TRUE(User("127.0.0.5", "admin", "pw"));
+        LoginGate::Turn background = Background("127.0.0.5", "admin", "pw");
+        ASSERT_TRUE(background);
+        background.settle(LoginOutcome::Passing);
+        EXPECT_FALSE(Gate().away("127.0.0.5")) << "a device that answers is back, busy or not";
+        EXPECT_TRUE(Program("127.0.0.5", "admin", "pw"));
+    }
+    // While the background makes a lost link again, the device is away for the callers too: they
+    // do not wait behind a login that may wait out a silent device.
+    const LoginGate::Turn background = Background("127.0.0.9", "admin", "pw");
+    ASSERT_TRUE(background);
+    EXPECT_EQ(ProgramWaiting("127.0.0.9", "pw", 30s).refusal(), LoginOutcome::Away);
+}
+
+TEST_F(LoginGateTest, AProgramLoginWaitsOnlyForAnotherOfTheSameDeviceAndUser)
 {
     {
         const LoginGate::Turn user = User("127.0.0.5", "admin", "pw");
@@ -153,7 +179,7 @@ TEST_F(LoginGateTest, AProgramLoginWaitsOnlyForAnotherOfTheSameDevicePortAndUser
         EXPECT_EQ(Program("127.0.0.5", "admin", "pw").refusal(), LoginOutcome::Deferred);
         EXPECT_EQ(Program("127.0.0.5", "admin", "other").refusal(), LoginOutcome::Deferred);
         EXPECT_TRUE(Program("127.0.0.5", "guest", "pw"));
-        EXPECT_TRUE(Program("127.0.0.5", "admin", "pw", kPort + 1)) << "another device behind the address";
+        EXPECT_TRUE(Program("127.0.0.6", "admin", "pw")) << "another device";
         EXPECT_TRUE(User("127.0.0.5", "admin", "pw")) << "a user's action never waits for the program";
     }
     EXPECT_TRUE(Program("127.0.0.5", "admin", "pw")) << "the turn ended with its holder";

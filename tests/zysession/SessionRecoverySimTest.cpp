@@ -42,7 +42,7 @@ protected:
     }
     static bool Refused(const std::string& ip, const std::string& password = kPassword)
     {
-        return kestrel::wire::LoginGate::instance().refused(ip, kPort, "admin", password);
+        return kestrel::wire::LoginGate::instance().refused(ip, "admin", password);
     }
     void RefuseLogins(std::size_t device, int withStatus)
     {
@@ -161,7 +161,7 @@ TEST_F(SessionRecoverySimTest, ACallThatMeetsAnotherLoginOfItsDeviceWaitsForItAn
     ASSERT_EQ(ReadInfo(camera), ZY_OK);
     ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s));
     kestrel::wire::LoginGate::Turn other = kestrel::wire::LoginGate::instance().take(
-        kCameraIp, kPort, "admin", kPassword, kestrel::wire::LoginInitiative::User);
+        kCameraIp, "admin", kPassword, kestrel::wire::LoginInitiative::User);
     ASSERT_TRUE(other);
     std::atomic<bool> ended{false};
     std::thread otherLogin([&] {
