@@ -72,8 +72,7 @@ int LogIn(const std::string& ip, std::uint16_t port, const std::string& user, co
 // when the user types them. Touches no record, so a worker thread may call it.
 int StoredLoginFault(int handle, const LoginFailure::Credentials& kept)
 {
-    const int refusal =
-        ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.port, kept.user.c_str(), kept.password.c_str());
+    const int refusal = ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.user.c_str(), kept.password.c_str());
     if (refusal == 0 && ScoutlinkLoginAlive(handle) == 1)
         return 0;
     ScoutlinkLoginRelease(handle);
@@ -82,7 +81,7 @@ int StoredLoginFault(int handle, const LoginFailure::Credentials& kept)
 
 LoginFailure::Credentials KeptCredentials(const DeviceRecord& device)
 {
-    return {device.ip, device.tcpPort, device.userName, device.password};
+    return {device.ip, device.userName, device.password};
 }
 
 // Keeps a new session and the credentials that opened it in the device's record.
@@ -641,10 +640,12 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
     bool loggedIn = false;
     int heldHandle = 0;
     LoginFailure::Credentials kept;
+    std::uint16_t port = 0;
     RunOnPanelThread([&] {
         loggedIn = device->loggedIn == 1;
         heldHandle = device->loginHandle;
         kept = KeptCredentials(*device);
+        port = device->tcpPort;
         return 1;
     });
     if (loggedIn) {
@@ -673,7 +674,7 @@ int CDlgDevInfo::EnsureDeviceLogin(bool& askFirst, DeviceRecord** record, int& e
         if (answer != 1)
             return -2;
     }
-    const int handle = LogIn(kept.ip, static_cast<std::uint16_t>(kept.port), user, password, error);
+    const int handle = LogIn(kept.ip, port, user, password, error);
     RunOnPanelThread([&] {
         if (handle == 0) {
             device->loginError = error;
@@ -789,7 +790,7 @@ void CDlgDevInfo::EndRefusedLogins()
             continue;
         const LoginFailure::Credentials kept = KeptCredentials(*record);
         const int refusal =
-            ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.port, kept.user.c_str(), kept.password.c_str());
+            ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.user.c_str(), kept.password.c_str());
         if (refusal == 0)
             continue;
         const int handle = record->loginHandle;

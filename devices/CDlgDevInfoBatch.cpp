@@ -237,7 +237,7 @@ void CDlgDevInfo::OnBnClickedPtz()
     const int opened = ZYDeviceOpen(&session, url, 0, nullptr);
     if (opened != ZY_OK) {
         // A dialog whose commands cannot reach the camera would answer every button with silence.
-        const LoginFailure::Credentials used{url.GetHost(), url.GetPort(), url.GetUser(), url.GetPassword()};
+        const LoginFailure::Credentials used{url.GetHost(), url.GetUser(), url.GetPassword()};
         ShowLoginFailure(LoginFailure::ErrorOfSessionResult(opened, true, used));
         EndRefusedLogins();
         return;

@@ -196,8 +196,7 @@ void CDlgPreview::ShowStreamState()
     case ZY_VIEW_REFUSED: {
         // The device refused the login: the view stopped for good, its last picture dimmed. The
         // band says why, as the device list's login failure box would.
-        const LoginFailure::Credentials used{hostText.toStdString(), tcpPort, userName.toStdString(),
-                                             password.toStdString()};
+        const LoginFailure::Credentials used{hostText.toStdString(), userName.toStdString(), password.toStdString()};
         text = LoginFailure::Text(LoginFailure::ErrorOfRefusal(used));
         break;
     }

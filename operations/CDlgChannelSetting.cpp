@@ -314,7 +314,7 @@ bool CDlgChannelSetting::ReadTableFor(const char* failKey)
 
 LoginFailure::Credentials CDlgChannelSetting::SessionCredentials() const
 {
-    return {m_device->ip, m_device->tcpPort, m_device->userName, m_device->password};
+    return {m_device->ip, m_device->userName, m_device->password};
 }
 
 bool CDlgChannelSetting::ReportRefusal(int result, bool usersAction)

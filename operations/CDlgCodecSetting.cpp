@@ -266,7 +266,7 @@ void CDlgCodecSetting::EndDialog(int code)
 void CDlgCodecSetting::ShowLoginFailure(int result)
 {
     const CZYUrl& first = m_devices->front();
-    const LoginFailure::Credentials used{first.GetHost(), first.GetPort(), first.GetUser(), first.GetPassword()};
+    const LoginFailure::Credentials used{first.GetHost(), first.GetUser(), first.GetPassword()};
     CDlgTip::ShowMessage(this, LoginFailure::Text(LoginFailure::ErrorOfSessionResult(result, true, used)),
                          CDlgTip::kStyleInformation);
 }

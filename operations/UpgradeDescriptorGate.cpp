@@ -1,7 +1,5 @@
 #include "UpgradeDescriptorGate.h"
 
-#include "DescriptorLimit.h"
-
 #include <algorithm>
 #include <thread>
 #include <utility>
@@ -25,8 +23,7 @@ UpgradeDescriptorGate::Result UpgradeDescriptorGate::Wait(const std::atomic<bool
     for (;;) {
         if (closing)
             return Result::Closing;
-        // A count that cannot be read is no room: at the limit, reading it is what fails (the
-        // count opens a folder).
+        // At the limit itself the count reads no room (it opens a folder to count).
         const long free = std::max(m_freeCount(), 0L);
         if (free >= m_needed)
             return Result::Room;

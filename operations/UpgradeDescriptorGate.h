@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DescriptorLimit.h"
+#include "wire/DescriptorCount.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,7 +20,7 @@ public:
         Exhausted // nothing of the walk runs any more and no descriptor comes free
     };
 
-    // How many descriptors the process may still open; -1 when that cannot be read.
+    // How many descriptors the process may still open; 0 or less: none.
     using FreeCount = std::function<long()>;
 
     // Once none of the walk's sessions runs, the connections of the last ones close within this;
@@ -28,7 +28,7 @@ public:
     static constexpr std::chrono::milliseconds kSettle{2000};
 
     // needed: the free descriptors one more device takes, its connections and the reserve.
-    explicit UpgradeDescriptorGate(long needed, FreeCount freeCount = &platform::FreeDescriptorCount,
+    explicit UpgradeDescriptorGate(long needed, FreeCount freeCount = &kestrel::wire::freeDescriptorCount,
                                    std::chrono::milliseconds settle = kSettle);
 
     // Waits until one more device has room. running: the walk's sessions that still run. Each

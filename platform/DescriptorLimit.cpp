@@ -54,12 +54,6 @@ long DescriptorLimit()
     return Finite(limit.rlim_cur);
 }
 
-long FreeDescriptorCount()
-{
-    const int open = OpenDescriptorCount();
-    return open < 0 ? -1 : DescriptorLimit() - open;
-}
-
 int OpenDescriptorCount()
 {
     DIR* folder = ::opendir("/proc/self/fd");

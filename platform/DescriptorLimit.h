@@ -16,8 +16,4 @@ long DescriptorLimit();
 // How many descriptors the process holds open now; -1 when that cannot be read.
 int OpenDescriptorCount();
 
-// How many more the process may open under its soft limit now; -1 when the open ones cannot be
-// counted (at the limit, the count's own folder cannot be opened).
-long FreeDescriptorCount();
-
 } // namespace platform

@@ -28,8 +28,8 @@ QString Text(int loginError)
 
 int ErrorOfRefusal(const Credentials& credentials)
 {
-    const int recorded = ScoutlinkCredentialsRefused(credentials.ip.c_str(), credentials.port,
-                                                     credentials.user.c_str(), credentials.password.c_str());
+    const int recorded =
+        ScoutlinkCredentialsRefused(credentials.ip.c_str(), credentials.user.c_str(), credentials.password.c_str());
     return recorded != 0 ? recorded : SDK_LOGIN_WRONG_PASSWORD;
 }
 

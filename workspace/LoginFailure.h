@@ -15,7 +15,6 @@ namespace LoginFailure {
 struct Credentials
 {
     std::string ip;
-    int port = 0;
     std::string user;
     std::string password;
 };

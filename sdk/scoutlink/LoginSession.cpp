@@ -60,6 +60,7 @@ std::shared_ptr<LoginSession> LoginSession::open(const std::string& ip, int port
     case wire::LoginOutcome::Broken:
     case wire::LoginOutcome::Withheld:
     case wire::LoginOutcome::Deferred:
+    case wire::LoginOutcome::Away:
         error = SDK_LOGIN_OTHER;
         break;
     }

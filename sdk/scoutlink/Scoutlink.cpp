@@ -141,14 +141,12 @@ int ScoutlinkLoginAlive(int loginHandle)
     return session && session->alive() ? 1 : 0;
 }
 
-int ScoutlinkCredentialsRefused(const char* ip, int tcpPort, const char* user, const char* password)
+int ScoutlinkCredentialsRefused(const char* ip, const char* user, const char* password)
 {
     if (!ip)
         return 0;
-    (void)tcpPort;
-    return wire::LoginGate::instance().refused(ip, user ? user : "", password ? password : "")
-               ? SDK_LOGIN_WRONG_PASSWORD
-               : 0;
+    // The login error numbers of a refusal are the device's statuses.
+    return wire::LoginGate::instance().refusal(ip, user ? user : "", password ? password : "");
 }
 
 int ScoutlinkLoginRelease(int loginHandle)

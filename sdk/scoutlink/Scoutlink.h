@@ -112,12 +112,13 @@ int ScoutlinkLoginAlive(int loginHandle);
 // to call from any thread; it waits only for a call that runs on the same handle meanwhile.
 int ScoutlinkLoginRelease(int loginHandle);
 
-// Extension: whether the device at ip and tcpPort refused these credentials, as the process's one
-// record of refusals keeps it (sdk/PROTOCOL.md, section 9): the login error number of the refusal
+// Extension: whether the device at ip refused these credentials, as the process's one record of
+// refusals keeps it (sdk/PROTOCOL.md, section 9): the login error number of the refusal
 // (SDK_LOGIN_WRONG_PASSWORD, SDK_LOGIN_NO_SUCH_USER, SDK_LOGIN_USER_LOCKED, SDK_LOGIN_BLACKLISTED),
-// or 0 while they stand unrefused. A refusal met by any library of the process counts: a session, a
-// web query or a live view that offered the same password. Sends nothing; safe from any thread.
-int ScoutlinkCredentialsRefused(const char* ip, int tcpPort, const char* user, const char* password);
+// or 0 while they stand unrefused. A refusal met on any port of the device by any library of the
+// process counts: a session, a web query or a live view that offered the same password. Sends
+// nothing; safe from any thread.
+int ScoutlinkCredentialsRefused(const char* ip, const char* user, const char* password);
 
 int SDK_Login(const char* ip, int tcpPort, const char* user, const char* password, void* output, int* error,
               int reserved1, int reserved2, int reserved3, int reserved4);

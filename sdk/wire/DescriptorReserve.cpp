@@ -1,6 +1,6 @@
 #include "wire/DescriptorReserve.h"
 
-#include "DescriptorLimit.h"
+#include "wire/DescriptorCount.h"
 
 namespace kestrel::wire {
 
@@ -18,7 +18,7 @@ bool DescriptorReserve::admit()
     const bool fresh = m_free >= 0 && now - m_countedAt < kCountKept;
     // An old count, or one that says there is no room, is taken again before anything is refused.
     if (!fresh || !room()) {
-        m_free = platform::FreeDescriptorCount();
+        m_free = DescriptorCount::instance().free();
         m_admittedSince = 0;
         m_countedAt = now;
     }

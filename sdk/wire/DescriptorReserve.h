@@ -15,8 +15,8 @@ public:
 
     static DescriptorReserve& instance();
 
-    // Whether one more connection may be made; counts it when so. A count of the open descriptors
-    // that cannot be read (at the limit, the count's own folder cannot be opened) means no room.
+    // Whether one more connection may be made; counts it when so. The free descriptors are
+    // DescriptorCount's: at the limit itself, where its list cannot be opened, there is no room.
     bool admit();
 
     // Counting the open descriptors costs a walk of all of them, so a count is used again for a

@@ -57,52 +57,50 @@ LoginAttempt logIn(const LoginTarget& target, LoginInitiative initiative, const 
                    const std::atomic<bool>* stop)
 {
     LoginAttempt attempt;
-    LoginGate::Turn turn = LoginGate::instance().take(target.host, target.user, target.password, initiative);
+    const auto start = Clock::now();
+    const auto wholeDeadline = start + std::chrono::milliseconds(times.wholeMs);
+    // A program's login may wait here for another of the same device and user, within its own time.
+    LoginGate::Turn turn = LoginGate::instance().take(target.host, target.user, target.password, initiative,
+                                                      wholeDeadline, stop);
     if (!turn) {
         attempt.outcome = turn.refusal();
         return attempt;
     }
-    const auto start = Clock::now();
+    // What became of the login goes to the record, unless it was stopped: then it says nothing.
+    const auto finish = [&](LoginOutcome outcome) {
+        attempt.outcome = outcome;
+        if (!stopped(stop))
+            turn.settle(outcome, attempt.status);
+        return std::move(attempt);
+    };
     UniqueFd fd;
-    attempt.connect = connectUnlessStopped(target, std::min(times.connectMs, times.wholeMs), stop, fd);
-    if (attempt.connect != ConnectResult::Connected) {
-        attempt.outcome = outcomeOfConnect(attempt.connect);
-        return attempt;
-    }
-    const auto deadline = std::min(Clock::now() + std::chrono::milliseconds(times.answerMs),
-                                   start + std::chrono::milliseconds(times.wholeMs));
+    const int connectMs = std::max(std::min(times.connectMs, remainingMs(wholeDeadline)), 1);
+    attempt.connect = connectUnlessStopped(target, connectMs, stop, fd);
+    if (attempt.connect != ConnectResult::Connected)
+        return finish(outcomeOfConnect(attempt.connect));
+    const auto deadline = std::min(Clock::now() + std::chrono::milliseconds(times.answerMs), wholeDeadline);
     Message request(session::Login, 1);
     request.addText(session::TagUser, target.user);
     request.addText(session::TagPassword, target.password);
-    if (!sendMessage(fd.get(), request, remainingMs(deadline))) {
-        attempt.outcome = LoginOutcome::Broken;
-        return attempt;
-    }
+    if (!sendMessage(fd.get(), request, remainingMs(deadline)))
+        return finish(LoginOutcome::Broken);
     for (;;) {
-        if (!readableUnlessStopped(fd.get(), deadline, stop)) {
-            attempt.outcome = LoginOutcome::Silent;
-            return attempt;
-        }
+        if (!readableUnlessStopped(fd.get(), deadline, stop))
+            return finish(LoginOutcome::Silent);
         Message answer;
         const ReadResult read = readMessage(fd.get(), answer, remainingMs(deadline), kMaxLoginAnswer);
-        if (read == ReadResult::TimedOut) {
-            attempt.outcome = LoginOutcome::Silent;
-            return attempt;
-        }
-        if (read != ReadResult::Ok) {
-            attempt.outcome = LoginOutcome::Broken;
-            return attempt;
-        }
+        if (read == ReadResult::TimedOut)
+            return finish(LoginOutcome::Silent);
+        if (read != ReadResult::Ok)
+            return finish(LoginOutcome::Broken);
         if (!answer.isResponse() || answer.requestId() != request.requestId() || answer.type() != request.type())
             continue;
         attempt.status = answer.status();
-        attempt.outcome = outcomeOfLoginStatus(attempt.status);
         break;
     }
-    turn.settle(attempt.outcome);
-    if (attempt.outcome == LoginOutcome::Accepted)
+    if (outcomeOfLoginStatus(attempt.status) == LoginOutcome::Accepted)
         attempt.fd = std::move(fd);
-    return attempt;
+    return finish(outcomeOfLoginStatus(attempt.status));
 }
 
 } // namespace kestrel::wire

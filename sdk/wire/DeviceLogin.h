@@ -38,7 +38,9 @@ struct LoginAttempt
 // Connects to the device and sends the login message of the session protocol (sdk/PROTOCOL.md,
 // sections 3 and 9), under the process's login rules: the connection passes the descriptor
 // reserve, and the login passes the LoginGate, which keeps the program from offering credentials a
-// device refused and records what the device answered. A set stop flag ends the attempt within a
+// device refused and records what the device answered. A program's login that meets another of the
+// same device and user under way waits for it within times.wholeMs, and is Deferred only when that
+// time ran out meanwhile. A set stop flag ends the attempt within a
 // quarter of a second.
 LoginAttempt logIn(const LoginTarget& target, LoginInitiative initiative, const LoginTimes& times,
                    const std::atomic<bool>* stop = nullptr);

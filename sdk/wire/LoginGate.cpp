@@ -2,10 +2,18 @@
 
 #include "wire/MessageTypes.h"
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
 namespace kestrel::wire {
+
+namespace {
+
+// How often a waiting login looks at its stop flag.
+constexpr auto kStopLook = std::chrono::milliseconds(250);
+
+} // namespace
 
 LoginOutcome outcomeOfLoginStatus(std::int32_t status)
 {
@@ -57,49 +65,98 @@ Sha256::Digest LoginGate::digestOf(const std::string& password) const
 }
 
 LoginGate::Turn LoginGate::take(const std::string& host, const std::string& user, const std::string& password,
-                                LoginInitiative initiative)
+                                LoginInitiative initiative, Clock::time_point waitUntil,
+                                const std::atomic<bool>* stop)
 {
     Turn turn;
     turn.m_host = host;
     turn.m_user = user;
     turn.m_digest = digestOf(password);
-    std::lock_guard lock(m_mutex);
+    turn.m_background = initiative == LoginInitiative::Background;
+    std::unique_lock lock(m_mutex);
     const DeviceUser key{host, user};
-    if (initiative == LoginInitiative::Program) {
+    while (initiative != LoginInitiative::User) {
+        // Checked after every wait: the login waited for may have been refused, or found the
+        // device away.
         if (m_refused.count(Credentials{host, user, turn.m_digest}) != 0) {
             turn.m_refusal = LoginOutcome::Withheld;
             return turn;
         }
-        if (m_underWay.count(key) != 0) {
+        const auto underWay = m_underWay.find(key);
+        // A caller's thread never waits for a device that is away: the background reaches it.
+        if (initiative == LoginInitiative::Program &&
+            (m_away.count(host) != 0 || (underWay != m_underWay.end() && underWay->second.background != 0))) {
+            turn.m_refusal = LoginOutcome::Away;
+            return turn;
+        }
+        if (underWay == m_underWay.end())
+            break;
+        const auto now = Clock::now();
+        if (now >= waitUntil || (stop != nullptr && stop->load())) {
             turn.m_refusal = LoginOutcome::Deferred;
             return turn;
         }
+        // A stop flag is looked at now and then; nothing notifies when it is set.
+        m_turnEnded.wait_until(lock, stop != nullptr ? std::min(waitUntil, now + kStopLook) : waitUntil);
     }
-    ++m_underWay[key];
+    UnderWay& entry = m_underWay[key];
+    ++entry.logins;
+    if (turn.m_background)
+        ++entry.background;
     turn.m_gate = this;
     return turn;
 }
 
-void LoginGate::end(const Turn& turn, bool settled, LoginOutcome outcome)
+void LoginGate::end(const Turn& turn, bool settled, LoginOutcome outcome, std::int32_t status)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_underWay.find(DeviceUser{turn.m_host, turn.m_user});
-    if (it != m_underWay.end() && --it->second == 0)
-        m_underWay.erase(it);
-    if (!settled)
-        return;
-    const Credentials credentials{turn.m_host, turn.m_user, turn.m_digest};
-    if (outcome == LoginOutcome::Accepted)
-        m_refused.erase(credentials);
-    else if (outcome == LoginOutcome::Refused || outcome == LoginOutcome::Barred)
-        m_refused.insert(credentials);
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_underWay.find(DeviceUser{turn.m_host, turn.m_user});
+        if (it != m_underWay.end()) {
+            if (turn.m_background)
+                --it->second.background;
+            if (--it->second.logins == 0)
+                m_underWay.erase(it);
+        }
+        const Credentials credentials{turn.m_host, turn.m_user, turn.m_digest};
+        switch (settled ? outcome : LoginOutcome::ConnectionLimit) {
+        case LoginOutcome::Accepted:
+            m_refused.erase(credentials);
+            m_away.erase(turn.m_host);
+            break;
+        case LoginOutcome::Refused:
+        case LoginOutcome::Barred:
+            m_refused[credentials] = status;
+            m_away.erase(turn.m_host);
+            break;
+        case LoginOutcome::Passing:
+            m_away.erase(turn.m_host);
+            break;
+        case LoginOutcome::Unreachable:
+        case LoginOutcome::Silent:
+        case LoginOutcome::Broken:
+            m_away.insert(turn.m_host);
+            break;
+        default:
+            // Nothing was learnt of the device.
+            break;
+        }
+    }
+    m_turnEnded.notify_all();
 }
 
-bool LoginGate::refused(const std::string& host, const std::string& user, const std::string& password) const
+std::int32_t LoginGate::refusal(const std::string& host, const std::string& user, const std::string& password) const
 {
     const Credentials credentials{host, user, digestOf(password)};
     std::lock_guard lock(m_mutex);
-    return m_refused.count(credentials) != 0;
+    const auto it = m_refused.find(credentials);
+    return it == m_refused.end() ? 0 : it->second;
+}
+
+bool LoginGate::away(const std::string& host) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_away.count(host) != 0;
 }
 
 std::size_t LoginGate::refusedCount() const
@@ -112,11 +169,13 @@ void LoginGate::forgetAll()
 {
     std::lock_guard lock(m_mutex);
     m_refused.clear();
+    m_away.clear();
 }
 
 LoginGate::Turn::Turn(Turn&& other) noexcept
     : m_gate(std::exchange(other.m_gate, nullptr)), m_host(std::move(other.m_host)),
-      m_user(std::move(other.m_user)), m_digest(other.m_digest), m_refusal(other.m_refusal)
+      m_user(std::move(other.m_user)), m_digest(other.m_digest), m_refusal(other.m_refusal),
+      m_background(other.m_background)
 {}
 
 LoginGate::Turn& LoginGate::Turn::operator=(Turn&& other) noexcept
@@ -128,6 +187,7 @@ LoginGate::Turn& LoginGate::Turn::operator=(Turn&& other) noexcept
         m_user = std::move(other.m_user);
         m_digest = other.m_digest;
         m_refusal = other.m_refusal;
+        m_background = other.m_background;
     }
     return *this;
 }
@@ -140,13 +200,13 @@ LoginGate::Turn::~Turn()
 void LoginGate::Turn::release()
 {
     if (LoginGate* gate = std::exchange(m_gate, nullptr))
-        gate->end(*this, false, LoginOutcome::Passing);
+        gate->end(*this, false, LoginOutcome::Passing, 0);
 }
 
-void LoginGate::Turn::settle(LoginOutcome outcome)
+void LoginGate::Turn::settle(LoginOutcome outcome, std::int32_t status)
 {
     if (LoginGate* gate = std::exchange(m_gate, nullptr))
-        gate->end(*this, true, outcome);
+        gate->end(*this, true, outcome, status);
 }
 
 } // namespace kestrel::wire

@@ -12,6 +12,7 @@ namespace wire = kestrel::wire;
 namespace {
 
 std::atomic<int> g_idleCloseMs{DeviceSession::kIdleCloseMs};
+std::atomic<int> g_recoveryHoldMs{DeviceSession::kRecoveryHoldMs};
 
 // A worker that found the session busy comes back this soon.
 constexpr std::chrono::milliseconds kBusySessionRetry{100};
@@ -29,6 +30,11 @@ DeviceSession::~DeviceSession()
 void DeviceSession::SetIdleCloseMs(int ms)
 {
     g_idleCloseMs = ms > 0 ? ms : kIdleCloseMs;
+}
+
+void DeviceSession::SetRecoveryHoldMs(int ms)
+{
+    g_recoveryHoldMs = ms > 0 ? ms : kRecoveryHoldMs;
 }
 
 void DeviceSession::DropLinkLocked()
@@ -123,6 +129,12 @@ bool DeviceSession::Away()
     return m_away;
 }
 
+bool DeviceSession::Retrying()
+{
+    std::lock_guard lock(m_mutex);
+    return m_recoveryDue || m_recovering;
+}
+
 int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t>& body,
                            std::vector<std::uint8_t>& answer, int timeoutMs)
 {
@@ -151,6 +163,9 @@ int DeviceSession::Request(std::uint32_t command, const std::vector<std::uint8_t
         const int rc = ConnectLocked(deadline, wire::LoginInitiative::Program);
         if (rc == ZY_ERR_LOGIN)
             return rc;
+        // The time went waiting for another login of the device: it is not away.
+        if (rc == kLoginDeferred)
+            return ZY_ERR_TIMEOUT;
         if (rc != ZY_OK) {
             GoAwayLocked(rc, true);
             return rc;
@@ -194,7 +209,7 @@ void DeviceSession::recover()
     if (!m_away || m_transport || m_login == Login::Refused)
         return;
     // Nobody has asked for a while: the background rests until the next call.
-    if (Clock::now() - m_lastCall > std::chrono::milliseconds(kRecoveryHoldMs))
+    if (Clock::now() - m_lastCall > std::chrono::milliseconds(g_recoveryHoldMs.load()))
         return;
     const unsigned opens = m_opens;
     m_recovering = true;
@@ -203,7 +218,7 @@ void DeviceSession::recover()
     // The login runs without the session's lock, so that calls meanwhile fail at once.
     const unsigned generation = ZYDeviceTransportGeneration();
     std::unique_ptr<DeviceTransport> transport;
-    const int rc = ZYConnectDevice(m_url, ZY_DEFAULT_TIMEOUT_MS, wire::LoginInitiative::Program, transport);
+    const int rc = ZYConnectDevice(m_url, ZY_DEFAULT_TIMEOUT_MS, wire::LoginInitiative::Background, transport);
 
     lock.lock();
     m_recovering = false;
@@ -224,6 +239,8 @@ void DeviceSession::recover()
         m_away = false;
         return;
     }
-    m_awayError = rc;
+    // Waiting out another login of the device says nothing of it: calls answer what they did.
+    if (rc != kLoginDeferred)
+        m_awayError = rc;
     ScheduleRecoveryLocked(m_pause.next());
 }

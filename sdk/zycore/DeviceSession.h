@@ -19,7 +19,9 @@
 // - An open is a user's action: it logs in on a new link in place of the standing one, so that the
 //   device checks the password every time.
 // - The link is kept while calls come and closed after kIdleCloseMs without one; the next call
-//   makes it again itself, since the device answered when last used.
+//   makes it again itself, since the device answered when last used. Another login of the device
+//   and user under way meanwhile is waited for within the call's time-out; a wait that outlasts it
+//   answers ZY_ERR_TIMEOUT and leaves the session as it was.
 // - A link that the device ended or that broke, and one that could not be made again, leaves the
 //   session away: its calls fail at once, and workers in the background make the link again after
 //   a pause that grows while the device stays away, for as long as calls keep coming.
@@ -55,6 +57,10 @@ public:
 
     // Closes the link once it has been idle that long; for tests (0 or less: kIdleCloseMs again).
     static void SetIdleCloseMs(int ms);
+    // Rests the background that long after the last call; for tests (0 or less: kRecoveryHoldMs).
+    static void SetRecoveryHoldMs(int ms);
+    // Whether a worker has the link's making scheduled or under way; for tests.
+    bool Retrying();
 
     void tick() override;
     void recover() override;

@@ -29,7 +29,13 @@ public:
 // Makes the link for a parsed zoxa URL: connects to host and port and logs in with the URL's user
 // name and password within timeoutMs, on the user's or the program's initiative (wire/LoginGate.h).
 // 0 with the transport, or a ZYResult error: ZY_ERR_LOGIN when the credentials were refused (or
-// stand refused, for the program's initiative), ZY_ERR_BUSY when the device may take them later.
+// stand refused, for the program's initiative), ZY_ERR_BUSY when the device may take them later;
+// or kLoginDeferred.
+// Not a ZYResult, never handed to a caller of the library: a login of the program's initiative
+// waited its whole time-out for another login of the same device and user and sent nothing. Says
+// nothing of the device, so a session that meets it is not away.
+constexpr int kLoginDeferred = -1000;
+
 using DeviceTransportFactory = std::function<int(const CZYUrl& url, int timeoutMs,
                                                  kestrel::wire::LoginInitiative initiative,
                                                  std::unique_ptr<DeviceTransport>& transport)>;

@@ -40,14 +40,16 @@ int TcpDeviceTransport::Connect(const CZYUrl& url, int timeoutMs, wire::LoginIni
     case wire::LoginOutcome::Withheld:
         return ZY_ERR_LOGIN;
     case wire::LoginOutcome::Passing:
-    case wire::LoginOutcome::Deferred:
         return ZY_ERR_BUSY;
+    case wire::LoginOutcome::Deferred:
+        return kLoginDeferred;
     case wire::LoginOutcome::Silent:
         return ZY_ERR_TIMEOUT;
     case wire::LoginOutcome::ConnectionLimit:
         return ZY_ERR_CONNECTION_LIMIT;
     case wire::LoginOutcome::Unreachable:
     case wire::LoginOutcome::Broken:
+    case wire::LoginOutcome::Away:
         break;
     }
     return ZY_ERR_CONNECT;

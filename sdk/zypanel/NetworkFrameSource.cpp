@@ -120,7 +120,7 @@ NetworkFrameSource::StreamEnd NetworkFrameSource::Stream(const FrameSink& sink, 
 {
     wire::LoginAttempt attempt = wire::logIn(
         wire::LoginTarget{m_url.GetHost(), m_url.GetPort(), m_url.GetUser(), m_url.GetPassword()},
-        usersLogin ? wire::LoginInitiative::User : wire::LoginInitiative::Program,
+        usersLogin ? wire::LoginInitiative::User : wire::LoginInitiative::Background,
         wire::LoginTimes{kTimeoutMs, kTimeoutMs, 2 * kTimeoutMs}, &m_stopping);
     if (m_stopping)
         return StreamEnd::Stopped;

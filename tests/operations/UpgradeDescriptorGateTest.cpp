@@ -1,4 +1,4 @@
-// The upgrade walk's wait for descriptors: a count that cannot be read is no room, each device
+// The upgrade walk's wait for descriptors: a count of none or less is no room, each device
 // waits on its own, and at the process's real limit the walk does not start another device.
 #include "UpgradeDescriptorGate.h"
 
@@ -54,7 +54,7 @@ private:
 struct GateCase
 {
     const char* name;
-    std::vector<long> counts; // -1: the count could not be read
+    std::vector<long> counts; // 0 or less: no room (-1 as a count of another reader might say)
     std::size_t running;      // the walk's sessions that run throughout
     bool closeWhenSpent;      // the page goes once every count was read
     Result expected;
@@ -127,19 +127,19 @@ TEST(UpgradeDescriptorGate, AtTheProcessLimitThereIsNoRoom)
     ::close(lowest);
     const std::atomic<bool> closing{false};
     const std::atomic<std::size_t> running{0};
-    const UpgradeDescriptorGate gate(kNeeded, &platform::FreeDescriptorCount, kSettle);
+    const UpgradeDescriptorGate gate(kNeeded, &kestrel::wire::freeDescriptorCount, kSettle);
     long free = 0;
     Result result = Result::Room;
     {
         const ScopedSoftDescriptorLimit full(lowest);
         ASSERT_TRUE(full.IsSet());
-        free = platform::FreeDescriptorCount();
+        free = kestrel::wire::freeDescriptorCount();
         result = gate.Wait(closing, running);
     }
-    EXPECT_EQ(free, -1) << "the count could be read at the limit";
+    EXPECT_EQ(free, 0) << "the count found room at the limit";
     EXPECT_EQ(result, Result::Exhausted);
     // With the limit back, the same count reads.
-    EXPECT_GT(platform::FreeDescriptorCount(), 0);
+    EXPECT_GT(kestrel::wire::freeDescriptorCount(), 0);
 }
 
 } // namespace

@@ -7,21 +7,26 @@
 #include "TcpActiveOpens.h"
 #include "UnansweringAddress.h"
 #include "WaitUntil.h"
+#include "wire/DescriptorCount.h"
 #include "wire/DescriptorReserve.h"
 #include "wire/DeviceLogin.h"
 #include "wire/LoginGate.h"
+#include "wire/MessageTypes.h"
 #include "wire/RecoveryWorkers.h"
 #include "wire/RetryPause.h"
 #include "wire/Sha256.h"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -95,20 +100,32 @@ protected:
     void SetUp() override { Gate().forgetAll(); }
     void TearDown() override { Gate().forgetAll(); }
     static LoginGate& Gate() { return LoginGate::instance(); }
+    // Without a wait: what the gate answers at once.
     static LoginGate::Turn Program(const char* host, const char* user, const char* password)
     {
         return Gate().take(host, user, password, LoginInitiative::Program);
+    }
+    static LoginGate::Turn Background(const char* host, const char* user, const char* password)
+    {
+        return Gate().take(host, user, password, LoginInitiative::Background);
     }
     static LoginGate::Turn User(const char* host, const char* user, const char* password)
     {
         return Gate().take(host, user, password, LoginInitiative::User);
     }
+    static LoginGate::Turn ProgramWaiting(const char* host, const char* password,
+                                          std::chrono::milliseconds wait,
+                                          const std::atomic<bool>* stop = nullptr)
+    {
+        return Gate().take(host, "admin", password, LoginInitiative::Program,
+                           LoginGate::Clock::now() + wait, stop);
+    }
 };
 
 TEST_F(LoginGateTest, TheProgramNeverOffersWhatADeviceRefusedAndTheUserAlwaysMay)
 {
-    Program("127.0.0.5", "admin", "old").settle(LoginOutcome::Refused);
-    EXPECT_TRUE(Gate().refused("127.0.0.5", "admin", "old"));
+    Program("127.0.0.5", "admin", "old").settle(LoginOutcome::Refused, kestrel::wire::status::WrongPassword);
+    EXPECT_EQ(Gate().refusal("127.0.0.5", "admin", "old"), kestrel::wire::status::WrongPassword);
     const LoginGate::Turn withheld = Program("127.0.0.5", "admin", "old");
     EXPECT_FALSE(withheld);
     EXPECT_EQ(withheld.refusal(), LoginOutcome::Withheld);
@@ -124,31 +141,104 @@ TEST_F(LoginGateTest, TheProgramNeverOffersWhatADeviceRefusedAndTheUserAlwaysMay
     EXPECT_FALSE(Gate().refused("127.0.0.5", "admin", "old"));
     EXPECT_TRUE(Program("127.0.0.5", "admin", "old"));
 
-    // Locked and blacklisted stop the program too; busy and a lost connection change nothing.
-    Program("127.0.0.7", "admin", "pw").settle(LoginOutcome::Barred);
+    // Locked and blacklisted stop the program too, and say which; busy and a lost connection say
+    // nothing of the credentials.
+    Program("127.0.0.7", "admin", "pw").settle(LoginOutcome::Barred, kestrel::wire::status::UserLocked);
     EXPECT_FALSE(Program("127.0.0.7", "admin", "pw"));
+    EXPECT_EQ(Gate().refusal("127.0.0.7", "admin", "pw"), kestrel::wire::status::UserLocked);
     for (const LoginOutcome passing : {LoginOutcome::Passing, LoginOutcome::Unreachable, LoginOutcome::Silent})
-        Program("127.0.0.8", "admin", "pw").settle(passing);
-    EXPECT_TRUE(Program("127.0.0.8", "admin", "pw"));
+        Background("127.0.0.8", "admin", "pw").settle(passing);
+    EXPECT_FALSE(Gate().refused("127.0.0.8", "admin", "pw"));
     EXPECT_EQ(Gate().refusedCount(), 1u) << "the accepted login cleared the first";
 }
 
-TEST_F(LoginGateTest, AProgramLoginWaitsForNoOtherOfTheSameDeviceAndUser)
+TEST_F(LoginGateTest, ADeviceTheLastLoginCouldNotReachIsAwayUntilALoginReachesIt)
+{
+    for (const LoginOutcome lost : {LoginOutcome::Unreachable, LoginOutcome::Silent, LoginOutcome::Broken}) {
+        Gate().forgetAll();
+        Program("127.0.0.5", "admin", "pw").settle(lost);
+        EXPECT_TRUE(Gate().away("127.0.0.5"));
+        // A caller's thread is not held for it, whoever's login it would be; the background and
+        // the user still reach it.
+        EXPECT_EQ(Program("127.0.0.5", "guest", "other").refusal(), LoginOutcome::Away);
+        EXPECT_TRUE(Program("127.0.0.6", "admin", "pw")) << "another device";
+        EXPECT_TRUE(User("127.0.0.5", "admin", "pw"));
+        LoginGate::Turn background = Background("127.0.0.5", "admin", "pw");
+        ASSERT_TRUE(background);
+        background.settle(LoginOutcome::Passing);
+        EXPECT_FALSE(Gate().away("127.0.0.5")) << "a device that answers is back, busy or not";
+        EXPECT_TRUE(Program("127.0.0.5", "admin", "pw"));
+    }
+    // While the background makes a lost link again, the device is away for the callers too: they
+    // do not wait behind a login that may wait out a silent device.
+    const LoginGate::Turn background = Background("127.0.0.9", "admin", "pw");
+    ASSERT_TRUE(background);
+    EXPECT_EQ(ProgramWaiting("127.0.0.9", "pw", 30s).refusal(), LoginOutcome::Away);
+}
+
+TEST_F(LoginGateTest, AProgramLoginWaitsOnlyForAnotherOfTheSameDeviceAndUser)
 {
     {
         const LoginGate::Turn user = User("127.0.0.5", "admin", "pw");
+        // Given no time to wait, it is deferred.
         EXPECT_EQ(Program("127.0.0.5", "admin", "pw").refusal(), LoginOutcome::Deferred);
         EXPECT_EQ(Program("127.0.0.5", "admin", "other").refusal(), LoginOutcome::Deferred);
         EXPECT_TRUE(Program("127.0.0.5", "guest", "pw"));
+        EXPECT_TRUE(Program("127.0.0.6", "admin", "pw")) << "another device";
         EXPECT_TRUE(User("127.0.0.5", "admin", "pw")) << "a user's action never waits for the program";
     }
     EXPECT_TRUE(Program("127.0.0.5", "admin", "pw")) << "the turn ended with its holder";
 }
 
+TEST_F(LoginGateTest, AWaitingProgramLoginGoesOnOnceTheOtherEndsUnlessItWasRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<LoginOutcome> other; // what the device answered the other login; none: no answer
+        bool sent;
+    };
+    const Case cases[] = {
+        {"accepted", LoginOutcome::Accepted, true},
+        {"busy", LoginOutcome::Passing, true},
+        {"no answer", std::nullopt, true},
+        {"refused", LoginOutcome::Refused, false},
+    };
+    for (const Case& c : cases) {
+        Gate().forgetAll();
+        LoginGate::Turn other = User("127.0.0.5", "admin", "pw");
+        std::atomic<bool> ended{false};
+        std::thread holder([&] {
+            std::this_thread::sleep_for(200ms);
+            ended = true;
+            if (c.other)
+                other.settle(*c.other);
+            else
+                other = LoginGate::Turn();
+        });
+        const LoginGate::Turn turn = ProgramWaiting("127.0.0.5", "pw", 30s);
+        EXPECT_TRUE(ended) << c.name << ": went before the other login ended";
+        EXPECT_EQ(static_cast<bool>(turn), c.sent) << c.name;
+        if (!c.sent) {
+            EXPECT_EQ(turn.refusal(), LoginOutcome::Withheld) << c.name;
+        }
+        holder.join();
+    }
+
+    // The wait ends with the caller's time, or when its stop flag is set.
+    Gate().forgetAll();
+    const LoginGate::Turn held = User("127.0.0.5", "admin", "pw");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ProgramWaiting("127.0.0.5", "pw", 300ms).refusal(), LoginOutcome::Deferred);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(ProgramWaiting("127.0.0.5", "pw", 30s, &stop).refusal(), LoginOutcome::Deferred);
+}
+
 TEST_F(LoginGateTest, PartsTryingAtOnceSendARefusedPasswordOnceBetweenThem)
 {
-    // Eight parts of the program that poll one device all try to log in again at the same moment;
-    // the one that goes out is refused.
+    // Eight parts of the program that poll one device all try to log in again at the same moment,
+    // each waiting for the others' logins; the one that goes out is refused.
     for (int round = 0; round < 20; ++round) {
         Gate().forgetAll();
         constexpr int kParts = 8;
@@ -159,7 +249,7 @@ TEST_F(LoginGateTest, PartsTryingAtOnceSendARefusedPasswordOnceBetweenThem)
             parts.emplace_back([&] {
                 start.arrive_and_wait();
                 for (int attempt = 0; attempt < 3; ++attempt) {
-                    LoginGate::Turn turn = Program("127.0.0.9", "admin", "changed-meanwhile");
+                    LoginGate::Turn turn = ProgramWaiting("127.0.0.9", "changed-meanwhile", 30s);
                     if (turn) {
                         ++sent;
                         turn.settle(LoginOutcome::Refused);
@@ -219,7 +309,7 @@ TEST(RecoveryWorkers, RunTasksAtTheirTimeAndNeverOneThatIsGone)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
-TEST(DescriptorReserve, KeepsItsReserveFreeAndCountsAnUnreadableCountAsNoRoom)
+TEST(DescriptorReserve, KeepsItsReserveFreeAndAFullDescriptorTableIsNoRoom)
 {
     // A count is used again for a moment; descriptors opened elsewhere show after it.
     const auto recounted = [] { std::this_thread::sleep_for(DescriptorReserve::kCountKept + 10ms); };
@@ -297,6 +387,47 @@ TEST(StoppableConnect, OneSocketWaitedForInSlicesUntilStopOrConnected)
     EXPECT_EQ(slow.connect, ConnectResult::Connected);
     EXPECT_GT(connectedAt - startedAt, 400ms) << "the handshake took longer than a slice";
     EXPECT_EQ(TcpActiveOpens() - opensBefore, 1) << "made on the first socket";
+}
+
+TEST(DescriptorReserve, WithoutAListOfDescriptorsTheLibrariesOwnConnectionsCountAgainstTheLimit)
+{
+    // As in a sandbox without /proc: the descriptors cannot be listed, for want of the folder.
+    struct Folder
+    {
+        Folder() { DescriptorCount::instance().setFolderForTests("/nonexistent/self/fd"); }
+        ~Folder() { DescriptorCount::instance().setFolderForTests({}); }
+    } folder;
+    const auto recounted = [] { std::this_thread::sleep_for(DescriptorReserve::kCountKept + 10ms); };
+    UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 64), 0);
+    ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const auto port = ntohs(address.sin_port);
+    const auto connect = [&](UniqueFd& fd) { return connectTcp("127.0.0.1", port, 1000, fd); };
+
+    const long before = DescriptorCount::instance().free();
+    EXPECT_GT(before, 0) << "a list that cannot be read is not a full table";
+    std::vector<UniqueFd> held(3);
+    for (UniqueFd& fd : held)
+        ASSERT_EQ(connect(fd), ConnectResult::Connected);
+    EXPECT_EQ(DescriptorCount::instance().free(), before - 3);
+    held.pop_back();
+    EXPECT_EQ(DescriptorCount::instance().free(), before - 2) << "a closed connection counts no more";
+
+    // The reserve holds beside the connections: room for two more.
+    const long connections = DescriptorCount::softLimit() - before + 2;
+    const ScopedSoftDescriptorLimit limit(connections + DescriptorReserve::kReserve + 2);
+    ASSERT_TRUE(limit.IsSet());
+    recounted();
+    ConnectResult result = ConnectResult::Connected;
+    while (held.size() < 10 && (result = connect(held.emplace_back())) == ConnectResult::Connected) {
+    }
+    EXPECT_EQ(result, ConnectResult::NoDescriptors);
+    EXPECT_EQ(held.size(), 5u) << "two held, two admitted, one refused";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // makes on its own, in whichever library it was refused; busy and a repeated login only delay it.
 
 #include "CZYUrl.h"
+#include "DeviceSession.h"
 #include "DeviceSessionTable.h"
 #include "PlainDeviceClient.h"
 #include "Scoutlink.h"
@@ -28,6 +29,11 @@ namespace status = kestrel::wire::status;
 class SessionRecoverySimTest : public SimulatorFixture
 {
 protected:
+    void TearDown() override
+    {
+        DeviceSession::SetIdleCloseMs(0);
+        SimulatorFixture::TearDown();
+    }
     // Every login the device was offered with the fixture's password, refused ones too.
     int Offered(std::size_t device) const
     {
@@ -144,6 +150,30 @@ TEST_F(SessionRecoverySimTest, ARefusalTheSearchLibraryMetStopsTheSessionsToo)
     EXPECT_TRUE(WaitUntil([&] { return ReadInfo(camera) == ZY_ERR_LOGIN; }, 5s));
     std::this_thread::sleep_for(kestrel::wire::RetryPause::kFirst * 2);
     EXPECT_EQ(Offered(0), offered) << "the session offered the refused password";
+}
+
+TEST_F(SessionRecoverySimTest, ACallThatMeetsAnotherLoginOfItsDeviceWaitsForItAndGoesOn)
+{
+    // The link closed for idleness; as the next call makes it again, another part of the program
+    // (the device list, a live view) is logging in to the same camera and user.
+    DeviceSession::SetIdleCloseMs(200);
+    const ZYHANDLE camera = Open(kCameraIp);
+    ASSERT_EQ(ReadInfo(camera), ZY_OK);
+    ASSERT_TRUE(WaitUntil([] { return Connections(kCameraIp) == 0; }, 5s));
+    kestrel::wire::LoginGate::Turn other = kestrel::wire::LoginGate::instance().take(
+        kCameraIp, "admin", kPassword, kestrel::wire::LoginInitiative::User);
+    ASSERT_TRUE(other);
+    std::atomic<bool> ended{false};
+    std::thread otherLogin([&] {
+        std::this_thread::sleep_for(300ms);
+        ended = true;
+        other.settle(kestrel::wire::LoginOutcome::Accepted);
+    });
+    EXPECT_EQ(ReadInfo(camera), ZY_OK) << "failed for the other login";
+    EXPECT_TRUE(ended);
+    otherLogin.join();
+    EXPECT_FALSE(DeviceSessionTable::Instance().Find(camera)->Away());
+    EXPECT_EQ(ReadInfo(camera), ZY_OK);
 }
 
 } // namespace
