@@ -16,8 +16,11 @@ void BackgroundLogouts::Logout(int loginHandle)
     if (loginHandle == 0)
         return;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    m_tasks.push_back({std::thread([loginHandle, done] {
+    ++m_underWay;
+    // The destructor joins every thread, so the count outlives them.
+    m_tasks.push_back({std::thread([this, loginHandle, done] {
                            SDK_Logout(loginHandle);
+                           --m_underWay;
                            *done = true;
                        }),
                        done});

@@ -28,6 +28,7 @@ class CDlgReboot;
 class CDlgUpgrade;
 class CMyTreeCtrl;
 class CxSkinButton;
+class DeviceLoginService;
 class QLabel;
 class QLineEdit;
 class QTreeWidgetItem;
@@ -181,6 +182,8 @@ private:
     {
         QTreeWidgetItem* item;
         DeviceRecord* record;
+        // The walk released the device's login before it began (ReleaseIdleLogins).
+        bool loginReleased = false;
     };
     enum class DeviceStep
     {
@@ -231,6 +234,21 @@ private:
     void DropLoginInBackground(DeviceRecord& record);
     // The record and the device list's login column, once the library's handle is dealt with.
     void ForgetLogin(DeviceRecord& record);
+    // Before a walk that restarts its devices (upgrade, import, defaults): the logins that these
+    // devices keep and that nothing else uses are logged out in the background. The restart would
+    // end them anyway, and until the walk reaches their devices they would hold descriptors that
+    // the walk needs for the devices before them.
+    void ReleaseIdleLogins(std::vector<JobDevice>& devices);
+    // A walk's login of one device, from any thread. A device whose login the walk released logs
+    // in again with the credentials of that login and without a prompt; any other one as
+    // EnsureDeviceLogin does, with the walk's prompt flag and credentials. A login refused for
+    // want of descriptors while released logins are still being logged out is tried again once
+    // they have ended.
+    int LogInForWalk(DeviceLoginService* login, const JobDevice& device, bool& askFirst, int& error,
+                     std::string& user, std::string& password);
+    // Waits, within a bound, until the page's background log-outs have ended; false when none was
+    // under way.
+    bool WaitForBackgroundLogouts();
     // True when the new password passes the device's rule; otherwise the rule text is in ruleText.
     bool CheckPasswordRule(const DeviceRecord& record, const std::string& newPassword, QString& ruleText);
 

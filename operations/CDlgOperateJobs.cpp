@@ -19,7 +19,9 @@
 
 #include <QTreeWidgetItem>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -117,11 +119,12 @@ void CDlgOperate::RunDeviceWalk(std::atomic<bool>& busyFlag, DeviceStep step, co
     std::string user;
     std::string loginPassword;
     const WipeOnExit wipe{&loginPassword};
-    for (const JobDevice& device : CheckedDevices()) {
-        DeviceRecord* record = device.record;
+    std::vector<JobDevice> devices = CheckedDevices();
+    if (step == DeviceStep::Defaults)
+        ReleaseIdleLogins(devices);
+    for (const JobDevice& device : devices) {
         int error = 0;
-        const int result =
-            login != nullptr ? login->EnsureDeviceLogin(askFirst, &record, error, user, loginPassword) : -1;
+        const int result = LogInForWalk(login, device, askFirst, error, user, loginPassword);
         if (result == -2) {
             busyFlag = false;
             return;
@@ -175,6 +178,63 @@ void CDlgOperate::ForgetLogin(DeviceRecord& record)
     record.loginHandle = 0;
     if (DeviceLoginService* login = SharedWorkspace().PageLinks().deviceLogin)
         login->UpdateLoginState(record.mac, 0);
+}
+
+void CDlgOperate::ReleaseIdleLogins(std::vector<JobDevice>& devices)
+{
+    for (JobDevice& device : devices) {
+        DeviceRecord& record = *device.record;
+        // A login that an upgrade session of the device list works through is in use. One whose
+        // connection the device ended is left to the walk's login, which forgets it and takes the
+        // device as one not logged in.
+        if (record.loggedIn != 1 || record.loginHandle == 0 || record.upgradeHandle != 0 ||
+            ScoutlinkLoginAlive(record.loginHandle) != 1)
+            continue;
+        DropLoginInBackground(record);
+        device.loginReleased = true;
+    }
+}
+
+int CDlgOperate::LogInForWalk(DeviceLoginService* login, const JobDevice& device, bool& askFirst, int& error,
+                              std::string& user, std::string& password)
+{
+    if (login == nullptr)
+        return -1;
+    DeviceRecord* record = device.record;
+    const auto logIn = [&] {
+        if (!device.loginReleased)
+            return login->EnsureDeviceLogin(askFirst, &record, error, user, password);
+        // The credentials the device accepted for the login the walk released; the record is
+        // read on the page's thread.
+        std::string ownUser;
+        std::string ownPassword;
+        const WipeOnExit wipeOwn{&ownPassword};
+        RunOnPageThread([&] {
+            ownUser = device.record->userName;
+            ownPassword = device.record->password;
+            return 1;
+        });
+        bool noPrompt = false;
+        return login->EnsureDeviceLogin(noPrompt, &record, error, ownUser, ownPassword);
+    };
+    int result = logIn();
+    // The released logins free their descriptors as their log-outs end; nothing was sent.
+    if (result == -1 && error == SDK_LOGIN_CONNECTION_LIMIT && WaitForBackgroundLogouts())
+        result = logIn();
+    return result;
+}
+
+bool CDlgOperate::WaitForBackgroundLogouts()
+{
+    if (m_logouts.UnderWay() == 0)
+        return false;
+    // A log-out waits at most a second for its device's answer, so this wait is short. It only
+    // happens at the descriptor limit, and on the window's thread only in the walks that run there.
+    constexpr auto kBound = std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (m_logouts.UnderWay() > 0 && !m_closing && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
 }
 
 const char* CDlgOperate::RunDeviceStep(DeviceStep step, DeviceRecord& record, const PortChangeRequest* ports,

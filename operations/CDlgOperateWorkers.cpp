@@ -49,10 +49,12 @@ platform::LRESULT CDlgOperate::OnImportConfig()
     if (!BeginJob(m_bImportBusy))
         return -1;
     m_strImportPath = ConfigurationPanel()->ImportPath();
+    std::vector<JobDevice> devices = CheckedDevices();
+    ReleaseIdleLogins(devices);
     if (m_importThread.joinable())
         m_importThread.join();
     m_importThread =
-        std::thread(&CDlgOperate::ImportConfigThreadProc, this, CheckedDevices(), m_strImportPath);
+        std::thread(&CDlgOperate::ImportConfigThreadProc, this, std::move(devices), m_strImportPath);
     return 1;
 }
 
@@ -69,10 +71,8 @@ void CDlgOperate::ImportConfigThreadProc(std::vector<JobDevice> devices, std::st
     for (const JobDevice& device : devices) {
         if (m_closing)
             break;
-        DeviceRecord* record = device.record;
         int error = 0;
-        const int result =
-            login != nullptr ? login->EnsureDeviceLogin(askFirst, &record, error, user, password) : -1;
+        const int result = LogInForWalk(login, device, askFirst, error, user, password);
         if (result == -2) {
             RunOnPageThread([&] {
                 m_bImportBusy = false;
@@ -132,9 +132,12 @@ platform::LRESULT CDlgOperate::OnStartUpgrade()
     m_upgradeWalkDone = false;
     m_upgradeCompleted = false;
     m_upgradeCancelled = false;
+    std::vector<JobDevice> devices = CheckedDevices();
+    ReleaseIdleLogins(devices);
     if (m_upgradeThread.joinable())
         m_upgradeThread.join();
-    m_upgradeThread = std::thread(&CDlgOperate::UpgradeThreadProc, this, CheckedDevices(), m_strFirmwarePath);
+    m_upgradeThread =
+        std::thread(&CDlgOperate::UpgradeThreadProc, this, std::move(devices), m_strFirmwarePath);
     return 1;
 }
 
@@ -150,13 +153,23 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
     std::string password;
     int walked = 0;
     const UpgradeDescriptorGate gate(kUpgradeDescriptorsPerDevice + kUpgradeDescriptorReserve);
+    bool noRoom = false;
     for (const JobDevice& device : devices) {
         if (m_closing)
             break;
-        const UpgradeDescriptorGate::Result room = gate.Wait(m_closing, m_upgradeSessionCount);
-        if (room == UpgradeDescriptorGate::Result::Closing)
-            break;
-        if (room == UpgradeDescriptorGate::Result::Exhausted) {
+        if (!noRoom) {
+            UpgradeDescriptorGate::Result room = gate.Wait(m_closing, m_upgradeSessionCount);
+            // The logins released for the walk free their descriptors as their log-outs end:
+            // room may still come while any is under way.
+            while (room == UpgradeDescriptorGate::Result::Exhausted && WaitForBackgroundLogouts())
+                room = gate.Wait(m_closing, m_upgradeSessionCount);
+            if (room == UpgradeDescriptorGate::Result::Closing)
+                break;
+            // Nothing of the walk runs and no descriptor came free: none will for the devices
+            // after this one either, so they are given up on at once instead of each waiting.
+            noRoom = room == UpgradeDescriptorGate::Result::Exhausted;
+        }
+        if (noRoom) {
             ++walked;
             RunOnPageThread([&] {
                 CountWalkFailure(device.item, *device.record, "info.Connection_limit");
@@ -164,10 +177,8 @@ void CDlgOperate::UpgradeThreadProc(std::vector<JobDevice> devices, std::string 
             });
             continue;
         }
-        DeviceRecord* record = device.record;
         int error = 0;
-        const int result =
-            login != nullptr ? login->EnsureDeviceLogin(askFirst, &record, error, user, password) : -1;
+        const int result = LogInForWalk(login, device, askFirst, error, user, password);
         if (result == -2) {
             // The devices walked so far still finish; the job ends with the last of them.
             RunOnPageThread([&] {

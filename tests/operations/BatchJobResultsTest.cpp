@@ -240,7 +240,6 @@ TEST_F(BatchJobResults, RestoreDefaultsShowsWhatTheDeviceDid)
     DeviceRecord* refusing = &m_window->Devices().at(kRefusesDefaults);
     int error = 0;
     ASSERT_EQ(Panel()->LoginDeviceAt(RowOfMac(kRefusesDefaults), &refusing, error), 1);
-    const int refusingLogins = Device(kRefusesDefaults).loginCount;
 
     for (const DefaultsRequest& request : DefaultsRequests()) {
         SCOPED_TRACE(request.name);
@@ -266,6 +265,7 @@ TEST_F(BatchJobResults, RestoreDefaultsShowsWhatTheDeviceDid)
         };
         Check({kRefusesDefaults});
         const int prompts = m_prompts;
+        const int refusingLogins = Device(kRefusesDefaults).loginCount;
         CDlgTip::clearShownMessages();
         CDlgTip::setNextAnswer(1); // confirmation
         CDlgTip::setNextAnswer(1); // end box
@@ -284,11 +284,14 @@ TEST_F(BatchJobResults, RestoreDefaultsShowsWhatTheDeviceDid)
         EXPECT_TRUE(CanLogIn("127.1.0.67", 9667, "zeduv")) << "the default password again";
         EXPECT_FALSE(CanLogIn("127.1.0.67", 9667, kNewPassword));
 
-        // The refusing camera shows the failure and keeps its login and settings.
+        // The refusing camera shows the failure and keeps its settings, logged in. The job let its
+        // standing login go before it began, as a restart would have ended it, and logged it in
+        // again once, with its own password and without a prompt: the one prompt was the
+        // restarted camera's.
         EXPECT_EQ(ItemText(kRefusesDefaults), StatusText("127.1.0.66", "tx.fail"));
         EXPECT_EQ(Device(kRefusesDefaults).defaultsCount, 0);
-        EXPECT_EQ(Device(kRefusesDefaults).loginCount, refusingLogins)
-            << "its login was used, not made again";
+        EXPECT_EQ(Device(kRefusesDefaults).loginCount, refusingLogins + 1);
+        EXPECT_EQ(LoginsWith(kRefusesDefaults, kNewPassword), 0) << "logged in with the prompt's password";
         EXPECT_EQ(RecordOf(ItemOf(kRefusesDefaults)).loggedIn, 1);
         EXPECT_EQ(LoginCell(kRefusesDefaults), CLanguage::Text("tx.Logined"));
     }

@@ -312,6 +312,62 @@ TEST_F(BatchJobs, ImportRunsOnAWorkerAndAMalformedFileFailsOnEveryDevice)
     EXPECT_EQ(m_prompts, 2);
 }
 
+// A walk that restarts its devices lets the logins they keep go before it begins, as the restart
+// would end them anyway, and logs each device in again with the credentials of the login it let go:
+// the camera logged in from the device list with its own password is reached without a prompt.
+TEST_F(BatchJobs, AWalkThatRestartsItsDevicesLogsThemInAgainWithTheirOwnCredentials)
+{
+    OpenBatch();
+    Page()->Timers().setTimer(CDlgOperate::kPollTimerId, 20);
+    QTemporaryDir folder;
+    const std::string firmware = folder.filePath(QStringLiteral("fw.upf")).toStdString();
+    WriteFile(firmware, std::string(64 * 1024, '\x5A'));
+    Page()->UpgradePanel()->PathEdit()->setText(QString::fromStdString(firmware));
+    // The camera's own settings: the import changes nothing that the next rows need.
+    const std::string config = folder.filePath(QStringLiteral("own.coi")).toStdString();
+    WriteFile(config, kestrel::devsim::ConfigHandler::exportText(Device(kMacOtherPassword)));
+    Page()->ConfigurationPanel()->PathEdit()->setText(QString::fromStdString(config));
+    // sessions: the logins the job makes besides the walk's own (the upgrade session's).
+    const struct
+    {
+        const char* what;
+        int sessions;
+        std::function<void()> start;
+    } jobs[] = {
+        {"import", 0,
+         [this] { QTest::mouseClick(Page()->ConfigurationPanel()->ImportButton(), Qt::LeftButton); }},
+        {"upgrade", 1,
+         [this] { QTest::mouseClick(Page()->UpgradePanel()->UpgradeButton(), Qt::LeftButton); }},
+        {"Restore Defaults", 0,
+         [this] { QTest::mouseClick(Page()->ConfigurationPanel()->DefaultsButton(), Qt::LeftButton); }},
+    };
+    Check({kMacOtherPassword});
+    Panel()->PasswordEdit()->setText(QStringLiteral("other1"));
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.what);
+        DeviceRecord* listed = &m_window->Devices().at(kMacOtherPassword);
+        int error = 0;
+        ASSERT_EQ(Panel()->LoginDeviceAt(RowOfMac(kMacOtherPassword), &listed, error), 1);
+        const kestrel::devsim::DeviceState before = Device(kMacOtherPassword);
+        const int prompts = m_prompts;
+        CDlgTip::clearShownMessages();
+        CDlgTip::setNextAnswer(1); // confirmation
+        CDlgTip::setNextAnswer(1); // end box
+        job.start();
+        ASSERT_TRUE(WaitUntil([this] { return !Page()->IsBusy(); }, 20000));
+        EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
+        EXPECT_EQ(ItemText(kMacOtherPassword), StatusText("127.1.0.23", "tx.success"));
+        EXPECT_EQ(m_prompts, prompts);
+        const kestrel::devsim::DeviceState after = Device(kMacOtherPassword);
+        // The walk's login of the camera was made again, with the camera's own password.
+        EXPECT_EQ(after.loginCount, before.loginCount + 1 + job.sessions);
+        EXPECT_EQ(after.loginsWithPassword.at("other1"),
+                  before.loginsWithPassword.at("other1") + 1 + job.sessions);
+        EXPECT_EQ(after.rebootCount, before.rebootCount + 1) << "not restarted";
+        EXPECT_EQ(RecordOf(ItemOf(kMacOtherPassword)).loggedIn, 0);
+    }
+}
+
 TEST_F(BatchJobs, UpgradeWithAStallAndAFailureEndsOnceWithEveryFlagClear)
 {
     OpenBatch();

@@ -8,6 +8,7 @@
 #include "DeadlockWatchdog.h"
 #include "DeviceConnections.h"
 #include "OpenDescriptors.h"
+#include "UpgradeDescriptorGate.h"
 
 #include <QTest>
 #include <QThreadPool>
@@ -97,25 +98,29 @@ TEST_F(BatchUpgradeQueue, EveryDeviceUpgradesInTurnsBelowTheHardLimit)
     EXPECT_EQ(DevicesAtVersion(macs, "V7.1.0"), kDevices);
 }
 
-// With no descriptor to spare and nothing of the walk running, waiting would be for ever: each
-// device fails at once with the cause, and the job ends with its box.
+// With no descriptor to spare and nothing of the walk running, waiting would be for ever: the walk
+// gives up on every device, naming the cause, and the job ends with its box. Once no room came for
+// the first device, the others fail at once instead of each waiting the walk's settle again.
 TEST_F(BatchUpgradeQueue, WithNoDescriptorToSpareEveryDeviceFailsNamingTheCause)
 {
+    constexpr int kGivenUp = 20;
     std::vector<std::string> macs = HealthyMacs();
-    macs.resize(5);
+    macs.resize(kGivenUp);
     CheckOnly(macs);
     const std::string firmware = WriteFirmware("V7.2.0");
     {
         const ScopedSoftDescriptorLimit exhausted(CountOpenDescriptors().open + 10);
         ASSERT_TRUE(exhausted.IsSet());
-        ASSERT_TRUE(UpgradeChecked(firmware, 30000));
+        // Half of what a settle per device would take.
+        constexpr int kBoundMs = kGivenUp * static_cast<int>(UpgradeDescriptorGate::kSettle.count()) / 2;
+        ASSERT_TRUE(UpgradeChecked(firmware, kBoundMs)) << "the devices each waited for room";
     }
     for (const std::string& mac : macs) {
         const DeviceRecord& record = RecordOf(ItemOf(mac));
         EXPECT_EQ(ItemText(mac), StatusText(record.ip.c_str(), "info.Connection_limit"));
         EXPECT_EQ(record.loggedIn, 0) << mac;
     }
-    EXPECT_EQ(Page()->m_nFailed, 5);
+    EXPECT_EQ(Page()->m_nFailed, kGivenUp);
     EXPECT_EQ(BoxesWith("info.operate_completed"), 1);
     EXPECT_EQ(m_prompts, 0) << "no device was logged in";
     EXPECT_EQ(DevicesAtVersion(macs, "V7.2.0"), 0);
