@@ -185,10 +185,12 @@ void CDlgOperate::ReleaseIdleLogins(std::vector<JobDevice>& devices)
     for (JobDevice& device : devices) {
         DeviceRecord& record = *device.record;
         // A login that an upgrade session of the device list works through is in use. One whose
-        // connection the device ended is left to the walk's login, which forgets it and takes the
-        // device as one not logged in.
+        // connection the device ended, or whose password a device refused meanwhile, is left to
+        // the walk's login, which forgets it and takes the device as one not logged in: a refused
+        // password is not offered again without the user.
         if (record.loggedIn != 1 || record.loginHandle == 0 || record.upgradeHandle != 0 ||
-            ScoutlinkLoginAlive(record.loginHandle) != 1)
+            ScoutlinkLoginAlive(record.loginHandle) != 1 ||
+            ScoutlinkCredentialsRefused(record.ip.c_str(), record.userName.c_str(), record.password.c_str()) != 0)
             continue;
         DropLoginInBackground(record);
         device.loginReleased = true;
