@@ -16,6 +16,7 @@
 #include "wire/MessageTypes.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -151,6 +152,11 @@ TEST_F(StoredLogin, ARefusalMetByAPageEndsTheListsLoginAndTheRowSaysWhy)
     EXPECT_EQ(Cell(row, CDlgDevInfo::kLoginStateColumn), CLanguage::Text("info.login_password_err"));
     EXPECT_EQ(List()->topLevelItem(row)->toolTip(CDlgDevInfo::kLoginStateColumn),
               LoginFailure::Text(SDK_LOGIN_WRONG_PASSWORD));
+    const QString folder = qEnvironmentVariable("KESTREL_SHOT_DIR");
+    if (!folder.isEmpty()) {
+        List()->horizontalScrollBar()->setValue(List()->horizontalScrollBar()->maximum());
+        m_window->grab().save(folder + QStringLiteral("/device-list-refused.png"));
+    }
     // The list's Login entry asks for the password instead of saying that it is logged in.
     PromptTyping prompt(QStringLiteral("Chg-pw777"));
     DeviceRecord* record = nullptr;
