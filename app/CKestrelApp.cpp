@@ -1,7 +1,7 @@
 #include "CKestrelApp.h"
 
 #include "CKestrelDlg.h"
-#include "DescriptorLimit.h"
+#include "wire/DescriptorCount.h"
 #include "Folders.h"
 #include "NamedInstanceLock.h"
 #include "ProfileFile.h"
@@ -102,7 +102,7 @@ bool CKestrelApp::InitInstance()
 
     // Every device connection is a descriptor, and an upgrade of a full device list holds two per
     // device at once: far more than a desktop's usual soft limit of 1024.
-    platform::RaiseDescriptorLimit();
+    kestrel::wire::DescriptorCount::raiseSoftLimit();
     if (!SocketsAvailable()) {
         ShowSystemMessage(QString::fromUtf8("Windows 套接字初始化失败。"),
                           QCoreApplication::applicationName());

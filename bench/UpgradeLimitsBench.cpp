@@ -18,7 +18,7 @@
 #include "CDlgTip.h"
 #include "CDlgUpgrade.h"
 #include "CKestrelDlg.h"
-#include "DescriptorLimit.h"
+#include "wire/DescriptorCount.h"
 #include "FleetProcess.h"
 
 #include <QApplication>
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "upgrade_limits_bench: cannot set the soft limit\n");
         return 1;
     }
-    const long raised = platform::RaiseDescriptorLimit();
+    const long raised = kestrel::wire::DescriptorCount::raiseSoftLimit();
     std::printf("soft limit %ld, raised at start-up to %ld\n", kDesktopLimit, raised);
 
     const bench::ProgramRun run(argc, argv, "upgrade_limits_bench");

@@ -24,6 +24,13 @@ long systemCeiling()
     return ceiling;
 }
 
+long finite(rlim_t value)
+{
+    if (value == RLIM_INFINITY || value > static_cast<rlim_t>(LONG_MAX))
+        return systemCeiling();
+    return static_cast<long>(value);
+}
+
 } // namespace
 
 DescriptorCount& DescriptorCount::instance()
@@ -38,9 +45,22 @@ long DescriptorCount::softLimit()
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 0;
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(LONG_MAX))
-        return systemCeiling();
-    return static_cast<long>(limit.rlim_cur);
+    return finite(limit.rlim_cur);
+}
+
+long DescriptorCount::raiseSoftLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    const long hard = finite(limit.rlim_max);
+    if (finite(limit.rlim_cur) < hard) {
+        rlimit raised = limit;
+        raised.rlim_cur = static_cast<rlim_t>(hard);
+        // On refusal the old limit stays in force; the upgrade then shares out what it has.
+        ::setrlimit(RLIMIT_NOFILE, &raised);
+    }
+    return softLimit();
 }
 
 long DescriptorCount::free()

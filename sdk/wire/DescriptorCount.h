@@ -28,8 +28,11 @@ public:
     // Lists the descriptors in this folder instead of /proc/self/fd; for tests (empty: that again).
     void setFolderForTests(std::string folder);
 
-    // The soft limit in force; an unlimited one stands for the system's ceiling.
+    // The soft limit in force; an unlimited one stands for the system's ceiling (fs.nr_open).
     static long softLimit();
+    // Raises the soft limit to the hard limit, as programs that hold many connections do at start.
+    // Returns the soft limit in force afterwards.
+    static long raiseSoftLimit();
 
 private:
     DescriptorCount() = default;

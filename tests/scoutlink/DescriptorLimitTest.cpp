@@ -1,4 +1,4 @@
-#include "DescriptorLimit.h"
+#include "wire/DescriptorCount.h"
 
 #include "OpenDescriptors.h"
 
@@ -8,6 +8,8 @@
 #include <vector>
 
 namespace {
+
+using kestrel::wire::DescriptorCount;
 
 rlimit CurrentLimit()
 {
@@ -23,8 +25,8 @@ TEST(DescriptorLimit, TheRaiseLiftsALowSoftLimitToTheHardLimit)
         GTEST_SKIP() << "the hard limit leaves nothing to raise";
     const ScopedSoftDescriptorLimit low(256);
     ASSERT_TRUE(low.IsSet());
-    ASSERT_EQ(platform::DescriptorLimit(), 256);
-    const long raised = platform::RaiseDescriptorLimit();
+    ASSERT_EQ(DescriptorCount::softLimit(), 256);
+    const long raised = DescriptorCount::raiseSoftLimit();
     const rlimit after = CurrentLimit();
     EXPECT_EQ(after.rlim_max, before.rlim_max) << "the hard limit stays";
     EXPECT_GT(raised, 256);
@@ -33,21 +35,20 @@ TEST(DescriptorLimit, TheRaiseLiftsALowSoftLimitToTheHardLimit)
         EXPECT_EQ(after.rlim_cur, before.rlim_max);
     }
     // Raised once, a second raise changes nothing.
-    EXPECT_EQ(platform::RaiseDescriptorLimit(), raised);
+    EXPECT_EQ(DescriptorCount::raiseSoftLimit(), raised);
 }
 
-TEST(DescriptorLimit, TheOpenCountFollowsTheProcesssDescriptors)
+TEST(DescriptorLimit, TheFreeCountFollowsTheProcesssDescriptors)
 {
-    const int before = platform::OpenDescriptorCount();
-    ASSERT_GT(before, 0);
-    EXPECT_EQ(before, CountOpenDescriptors().open);
+    const long before = DescriptorCount::instance().free();
+    EXPECT_EQ(before, DescriptorCount::softLimit() - CountOpenDescriptors().open);
     std::vector<int> copies;
     for (int i = 0; i < 5; ++i)
         copies.push_back(::dup(STDERR_FILENO));
-    EXPECT_EQ(platform::OpenDescriptorCount(), before + 5);
+    EXPECT_EQ(DescriptorCount::instance().free(), before - 5);
     for (const int fd : copies)
         ::close(fd);
-    EXPECT_EQ(platform::OpenDescriptorCount(), before);
+    EXPECT_EQ(DescriptorCount::instance().free(), before);
 }
 
 } // namespace
