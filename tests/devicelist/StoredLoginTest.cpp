@@ -11,6 +11,7 @@
 #include "Language.h"
 #include "LoginFailure.h"
 #include "Scoutlink.h"
+#include "ShownMessages.h"
 #include "Workspace.h"
 #include "wire/LoginGate.h"
 #include "wire/MessageTypes.h"
@@ -97,14 +98,6 @@ protected:
         const auto it = state.loginsWithPassword.find(password);
         return it == state.loginsWithPassword.end() ? 0 : it->second;
     }
-    static QStringList TakeMessages()
-    {
-        QStringList texts;
-        for (const CDlgTip::ShownMessage& m : CDlgTip::shownMessages())
-            texts << m.text;
-        CDlgTip::clearShownMessages();
-        return texts;
-    }
 
     QList<bool> m_opened;
 };
@@ -133,7 +126,7 @@ TEST_F(StoredLogin, APasswordChangedElsewhereCostsOneRefusalAndTheNextOpenAsksFo
     EXPECT_EQ(m_opened, (QList<bool>{true, false, true}));
     EXPECT_EQ(OffersOf("zeduv") - oldOffers, 1) << "the refused password was offered again";
     EXPECT_EQ(prompt.Count(), 1);
-    EXPECT_EQ(TakeMessages(), QStringList{LoginFailure::Text(SDK_LOGIN_WRONG_PASSWORD)});
+    EXPECT_EQ(TakeShownMessages(), QStringList{LoginFailure::Text(SDK_LOGIN_WRONG_PASSWORD)});
     const DeviceRecord* record = Panel()->RecordAt(RowOfMac(kRecorder));
     EXPECT_EQ(record->loggedIn, 1);
     EXPECT_EQ(record->password, "Chg-pw777");
@@ -191,7 +184,7 @@ TEST_F(StoredLogin, APageThatCannotLogInSaysWhy)
         m_opened.clear();
         OpenChannelSettings();
         EXPECT_EQ(m_opened, QList<bool>{false}) << c.what;
-        EXPECT_EQ(TakeMessages(), QStringList{LoginFailure::Text(c.loginError)}) << c.what;
+        EXPECT_EQ(TakeShownMessages(), QStringList{LoginFailure::Text(c.loginError)}) << c.what;
         EXPECT_EQ(Cell(RowOfMac(kRecorder), CDlgDevInfo::kLoginStateColumn), LoginFailure::Reason(c.loginError))
             << c.what;
     }

@@ -16,6 +16,7 @@
 #include "FleetFile.h"
 #include "Language.h"
 #include "PlainDeviceClient.h"
+#include "ShownMessages.h"
 #include "Simulator.h"
 #include "TextDirectionStyle.h"
 #include "ZYCore.h"
@@ -130,14 +131,7 @@ protected:
     CDlgChannelSetting* Page() const { return m_window->ChannelPage(); }
 
     // Every box shown so far, as the keys' translations; the list is then emptied.
-    static QStringList TakeMessages()
-    {
-        QStringList texts;
-        for (const CDlgTip::ShownMessage& m : CDlgTip::shownMessages())
-            texts << m.text;
-        CDlgTip::clearShownMessages();
-        return texts;
-    }
+    static QStringList TakeMessages() { return TakeShownMessages(); }
     static QStringList Texts(std::initializer_list<const char*> keys)
     {
         QStringList texts;
