@@ -10,9 +10,11 @@
 #include "DeviceListTestFixture.h"
 #include "Language.h"
 #include "LoginFailure.h"
+#include "OpenDescriptors.h"
 #include "Scoutlink.h"
 #include "ShownMessages.h"
 #include "Workspace.h"
+#include "wire/DescriptorReserve.h"
 #include "wire/LoginGate.h"
 #include "wire/MessageTypes.h"
 
@@ -162,8 +164,8 @@ TEST_F(StoredLogin, ARefusalMetByAPageEndsTheListsLoginAndTheRowSaysWhy)
 
 TEST_F(StoredLogin, APageThatCannotLogInSaysWhy)
 {
-    // Each way a recorder can fail the channel page's login, and the text of the device list's
-    // login failure box that the page shows for it.
+    // Each way the channel page's login can fail, and the text of the device list's login failure
+    // box that the page shows for it.
     struct Case
     {
         const char* what;
@@ -176,6 +178,14 @@ TEST_F(StoredLogin, APageThatCannotLogInSaysWhy)
         {"unreachable", 0, SDK_LOGIN_CANNOT_CONNECT},
     };
     PromptTyping prompt(QStringLiteral("zeduv"));
+    {
+        // Near the descriptor limit nothing is sent: the page says so instead of opening blank.
+        const ScopedSoftDescriptorLimit limit(CountOpenDescriptors().open + kestrel::wire::DescriptorReserve::kReserve / 2);
+        ASSERT_TRUE(limit.IsSet());
+        OpenChannelSettings();
+    }
+    EXPECT_EQ(m_opened, QList<bool>{false});
+    EXPECT_EQ(TakeShownMessages(), QStringList{LoginFailure::Text(SDK_LOGIN_CONNECTION_LIMIT)});
     for (const Case& c : cases) {
         if (c.loginStatus != 0)
             m_simulator->modify(0, [&](kestrel::devsim::DeviceState& d) { d.faults.refuseLogin = c.loginStatus; });
