@@ -91,6 +91,18 @@ protected:
             m_simulator->stop();
     }
 
+    // A shown window with a panel of one view over it, as the device list's preview makes one.
+    static void ShowPanel(QWidget& window, ZYPANEL& panel, ZYPanelView*& view)
+    {
+        window.resize(640, 360);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ZYPanelInitialize("LZConfig.xml");
+        ASSERT_EQ(ZYPanelCreate(&panel, &window, 1, 1, 1), ZY_PANEL_OK);
+        view = static_cast<ZYPanelView*>(window.findChild<QWidget*>(QStringLiteral("ZYPanelView")));
+        ASSERT_NE(view, nullptr);
+    }
+
     // Collects frames of a source until count arrived (or 10 s passed).
     struct Collected
     {
@@ -334,14 +346,9 @@ TEST(LivePreviewFaults, BrokenPicturesAreDroppedAndCounted)
 TEST_F(LivePreviewTest, PanelDrawsMovingFramesOfTheDevice)
 {
     auto window = std::make_unique<QWidget>();
-    window->resize(640, 360);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ZYPanelInitialize("LZConfig.xml");
     ZYPANEL panel = 0;
-    ASSERT_EQ(ZYPanelCreate(&panel, window.get(), 1, 1, 1), ZY_PANEL_OK);
-    auto* view = static_cast<ZYPanelView*>(window->findChild<QWidget*>(QStringLiteral("ZYPanelView")));
-    ASSERT_NE(view, nullptr);
+    ZYPanelView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowPanel(*window, panel, view));
     EXPECT_EQ(ZYPanelEnableDbclickFullscreen(panel, 0, 1), ZY_PANEL_OK);
 
     struct Case
@@ -380,14 +387,9 @@ TEST_F(LivePreviewTest, AnAwayCameraIsTriedAtThePaceOfTheRulesAndPlaysAgainOnceB
 {
     constexpr auto kAway = std::chrono::seconds(10);
     auto window = std::make_unique<QWidget>();
-    window->resize(640, 360);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ZYPanelInitialize("LZConfig.xml");
     ZYPANEL panel = 0;
-    ASSERT_EQ(ZYPanelCreate(&panel, window.get(), 1, 1, 1), ZY_PANEL_OK);
-    auto* view = static_cast<ZYPanelView*>(window->findChild<QWidget*>(QStringLiteral("ZYPanelView")));
-    ASSERT_NE(view, nullptr);
+    ZYPanelView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowPanel(*window, panel, view));
     ASSERT_EQ(ZYPanelViewOpen(panel, 0, LiveUrl("127.30.0.1", 1, 1).c_str()), 0);
     ASSERT_EQ(ZYPanelViewStart(panel, 0), ZY_PANEL_OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->FramesDrawn() > 2; }, 10000));
