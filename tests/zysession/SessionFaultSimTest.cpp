@@ -56,9 +56,12 @@ TEST_F(SilentDeviceTest, OpenAndCallsEndAfterTheTimeOut)
     EXPECT_GE(took, 4.9);
     EXPECT_LT(took, 6.0);
 
-    // Once it speaks again, late answers to the timed-out request are skipped.
+    // Once it speaks again, late answers to the timed-out request are skipped. The unanswered open
+    // left the device away: a link that idled out meanwhile comes back in the background, and a
+    // call fails at once until it has.
     m_simulator->modify(0, [](kestrel::devsim::DeviceState& d) { d.faults.silent = false; });
-    EXPECT_EQ(ZYDeviceIoControl(session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, 5000), ZY_OK);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ZYDeviceIoControl(session, ZY_CMD_GET_DEVICE_INFO, nullptr, &info, 5000) == ZY_OK; }, std::chrono::seconds(10)));
     EXPECT_EQ(info.m_wChannelCount, 1);
 }
 
