@@ -64,6 +64,17 @@ int LogIn(const std::string& ip, std::uint16_t port, const std::string& user, co
     return SDK_Login(ip.c_str(), port, user.c_str(), password.c_str(), output, &error, 0, 0, 0, 0);
 }
 
+// The login error number of the refusal when a device refused the credentials that a record keeps
+// (another client changed the password, and a page, the preview or a session of the process met the
+// refusal), after releasing the record's login at once with nothing sent; 0 while they stand.
+int ReleaseIfRefused(int handle, const LoginFailure::Credentials& kept)
+{
+    const int refusal = ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.user.c_str(), kept.password.c_str());
+    if (refusal != 0)
+        ScoutlinkLoginRelease(handle);
+    return refusal;
+}
+
 // What a login that a record holds still is: 0 while it may be used; the login error number of the
 // refusal when the device refused the credentials the record keeps (another client changed the
 // password, and a page, the preview or a session of the process met the refusal); -1 when the
@@ -72,11 +83,12 @@ int LogIn(const std::string& ip, std::uint16_t port, const std::string& user, co
 // when the user types them. Touches no record, so a worker thread may call it.
 int StoredLoginFault(int handle, const LoginFailure::Credentials& kept)
 {
-    const int refusal = ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.user.c_str(), kept.password.c_str());
-    if (refusal == 0 && ScoutlinkLoginAlive(handle) == 1)
+    if (const int refusal = ReleaseIfRefused(handle, kept))
+        return refusal;
+    if (ScoutlinkLoginAlive(handle) == 1)
         return 0;
     ScoutlinkLoginRelease(handle);
-    return refusal != 0 ? refusal : -1;
+    return -1;
 }
 
 LoginFailure::Credentials KeptCredentials(const DeviceRecord& device)
@@ -788,14 +800,9 @@ void CDlgDevInfo::EndRefusedLogins()
         DeviceRecord* record = RecordAt(row);
         if (record == nullptr || record->loggedIn != 1)
             continue;
-        const LoginFailure::Credentials kept = KeptCredentials(*record);
-        const int refusal =
-            ScoutlinkCredentialsRefused(kept.ip.c_str(), kept.user.c_str(), kept.password.c_str());
-        if (refusal == 0)
-            continue;
         const int handle = record->loginHandle;
-        ScoutlinkLoginRelease(handle);
-        ForgetLogin(*record, handle, refusal);
+        if (const int refusal = ReleaseIfRefused(handle, KeptCredentials(*record)))
+            ForgetLogin(*record, handle, refusal);
     }
 }
 
